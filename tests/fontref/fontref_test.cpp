@@ -1,0 +1,410 @@
+// The font library against FreeType on the fonts that Debian ships.
+//
+// For every character that the library's chosen character-map subtable maps, the glyph index,
+// the contours, the points with their on-curve flags and the advance must equal what FreeType
+// reads (FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING). FreeType differs from the library in two
+// deliberate ways, and the comparison treats them so:
+//
+//  1. FreeType moves every outline right by hmtx lsb - glyf xMin (it puts the left phantom
+//     point at the origin). The library keeps the coordinates of "glyf". The points are
+//     compared after adding that shift, read from the font's own "hmtx" and "glyf", to the
+//     library's points.
+//  2. FreeType moves a scaled component by its unscaled offset (unless the component asks for
+//     a scaled one with flag 0x0800) and multiplies in 16.16 fixed point; the library always
+//     scales the offset by the Apple rule (m, n) and computes in floating point. Where no
+//     component of a glyph's tree is scaled, both rules are "add the offset" and the points
+//     are compared directly. For a glyph with a scaled component anywhere in its tree:
+//       - the library's outline must equal, exactly, the outline composed from FreeType's own
+//         component outlines by the library's rule;
+//       - FreeType's outline must equal, exactly, the same composition by FreeType's rule
+//         (which shows that the two compositions start from the same component data);
+//       - and every point of the library lies within the difference of the two offset rules
+//         (plus one unit of rounding per level) of FreeType's point.
+//  Contour ends and on-curve flags do not depend on either rule and are always compared.
+
+#include "fontlib/ttf.h"
+#include "fontlib/fontlist.h"
+
+#include "reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+using namespace fontref;
+
+namespace {
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* const kFreeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+
+// The library lists every composite glyph's components on standard output; thousands of
+// composites would flood the test log, so standard output goes to /dev/null meanwhile.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+private:
+    int saved_;
+};
+
+// The library's rounding: halves away from zero, through single precision.
+long libRound(float x) {
+    const float t = x >= 0 ? x + 0.5f : x - 0.5f;
+    return static_cast<long>(t);
+}
+
+// FreeType's 16.16 multiplication, rounding to nearest, halves away from zero.
+long ftMulFix(long a, long b) {
+    const long long p = static_cast<long long>(a) * b;
+    const long long r = p >= 0 ? (p + 0x8000) >> 16 : -((-p + 0x8000) >> 16);
+    return static_cast<long>(r);
+}
+
+// Arguments of components that are matched by point number are read by the library as plain
+// offsets; FreeType reads them unsigned. Both are brought to the library's signed reading.
+int signedArg(const RefComponent& c, int v) {
+    if (c.flags & 0x0002) return v;
+    return (c.flags & 0x0001) ? static_cast<int16_t>(v) : static_cast<int8_t>(v);
+}
+
+enum class Rule { Library, FreeType };
+
+// A glyph composed from FreeType's outlines of its simple glyphs, in glyf coordinates (the
+// shift of each simple glyph taken off again), by one of the two offset rules.
+bool compose(RefFont& f, int g, Rule rule, RefOutline& out, int depth = 0) {
+    out = {};
+    if (depth > 16) return false;
+    const std::vector<RefComponent> comps = f.components(g);
+    if (comps.empty()) {
+        if (!f.load(g, out)) return false;
+        for (RefPoint& p : out.points) p.x -= f.ftShift(g);
+        return true;
+    }
+    for (const RefComponent& c : comps) {
+        RefOutline sub;
+        if (!compose(f, c.index, rule, sub, depth + 1)) return false;
+        const int arg1 = signedArg(c, c.arg1), arg2 = signedArg(c, c.arg2);
+        for (RefPoint& p : sub.points) {
+            const long x = p.x, y = p.y;
+            if (rule == Rule::Library) {
+                double m = std::max(std::fabs(c.a), std::fabs(c.b));
+                double n = std::max(std::fabs(c.c), std::fabs(c.d));
+                if (std::fabs(std::fabs(c.a) - std::fabs(c.c)) <= 33.0 / 65536) m *= 2;
+                if (std::fabs(std::fabs(c.b) - std::fabs(c.d)) <= 33.0 / 65536) n *= 2;
+                const double fx = static_cast<float>(x), fy = static_cast<float>(y);
+                p.x = libRound(static_cast<float>(c.a * fx + c.c * fy + m * static_cast<float>(arg1)));
+                p.y = libRound(static_cast<float>(c.b * fx + c.d * fy + n * static_cast<float>(arg2)));
+            } else {
+                long ox = arg1, oy = arg2;
+                const long xx = std::lround(c.a * 65536), yx = std::lround(c.b * 65536);
+                const long xy = std::lround(c.c * 65536), yy = std::lround(c.d * 65536);
+                if (c.scaled()) {
+                    p.x = ftMulFix(x, xx) + ftMulFix(y, xy);
+                    p.y = ftMulFix(x, yx) + ftMulFix(y, yy);
+                    if (c.flags & 0x0800) {
+                        ox = ftMulFix(ox, std::lround(std::hypot(double(xx), double(xy))));
+                        oy = ftMulFix(oy, std::lround(std::hypot(double(yy), double(yx))));
+                    }
+                }
+                p.x += ox;
+                p.y += oy;
+            }
+        }
+        const int base = static_cast<int>(out.points.size());
+        for (int e : sub.ends) out.ends.push_back(e + base);
+        out.points.insert(out.points.end(), sub.points.begin(), sub.points.end());
+    }
+    return true;
+}
+
+// Whether any component in a glyph's tree is scaled, and the largest distance by which the
+// two offset rules can move one of its points apart (summed down the tree).
+bool scaledTree(RefFont& f, int g, long& spread, int depth = 0) {
+    spread = 0;
+    if (depth > 16) return false;
+    bool scaled = false;
+    for (const RefComponent& c : f.components(g)) {
+        long inner = 0;
+        if (scaledTree(f, c.index, inner, depth + 1)) scaled = true;
+        long here = 0;
+        if (c.scaled()) {
+            scaled = true;
+            double m = std::max(std::fabs(c.a), std::fabs(c.b));
+            double n = std::max(std::fabs(c.c), std::fabs(c.d));
+            if (std::fabs(std::fabs(c.a) - std::fabs(c.c)) <= 33.0 / 65536) m *= 2;
+            if (std::fabs(std::fabs(c.b) - std::fabs(c.d)) <= 33.0 / 65536) n *= 2;
+            const int arg1 = signedArg(c, c.arg1), arg2 = signedArg(c, c.arg2);
+            const double sx = (c.flags & 0x0800) ? std::hypot(c.a, c.c) : 1.0;
+            const double sy = (c.flags & 0x0800) ? std::hypot(c.d, c.b) : 1.0;
+            here = std::lround(std::ceil(std::max(std::fabs(m - sx) * std::abs(arg1),
+                                                   std::fabs(n - sy) * std::abs(arg2)))) + 1;
+            // The inner spread goes through this component's matrix.
+            inner = std::lround(std::ceil(inner * std::max({std::fabs(c.a) + std::fabs(c.c),
+                                                             std::fabs(c.b) + std::fabs(c.d)}))) + 1;
+        }
+        spread = std::max(spread, here + inner);
+    }
+    return scaled;
+}
+
+RefOutline fromLibrary(const TTF_GlyphData& g) {
+    RefOutline o;
+    for (int c = 0; c < g.numEndPts; ++c) o.ends.push_back(g.endPts[c]);
+    const int n = g.numEndPts > 0 ? g.endPts[g.numEndPts - 1] + 1 : 0;
+    for (int i = 0; i < n; ++i) o.points.push_back({g.points[i].x, g.points[i].y, g.points[i].onCurve});
+    return o;
+}
+
+std::string describe(const RefOutline& o) {
+    std::string s = "ends";
+    for (int e : o.ends) s += " " + std::to_string(e);
+    s += " points";
+    for (const RefPoint& p : o.points)
+        s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + (p.on ? ")" : ")c");
+    return s;
+}
+
+class OpenFont {
+public:
+    explicit OpenFont(const char* path) { ok_ = TTF_initialize(&font_, path) == 1; }
+    ~OpenFont() { if (ok_) TTF_done(&font_); }
+    OpenFont(const OpenFont&) = delete;
+    OpenFont& operator=(const OpenFont&) = delete;
+    bool ok() const { return ok_; }
+    TTF_Font* get() { return &font_; }
+private:
+    TTF_Font font_{};
+    bool ok_ = false;
+};
+
+struct FontCase {
+    const char* name;
+    const char* path;
+    bool expectScaledComponents;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+class FontRef : public ::testing::TestWithParam<FontCase> {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(GetParam().path))
+            GTEST_SKIP() << GetParam().path << " is not installed (Debian packages fonts-dejavu-core, "
+                         << "fonts-liberation2, fonts-freefont-ttf)";
+        ref_ = std::make_unique<RefFont>(GetParam().path);
+        ASSERT_TRUE(ref_->ok()) << "FreeType cannot open " << GetParam().path;
+        int platform = 0, encoding = 0;
+        ASSERT_TRUE(ref_->preferredCmap(platform, encoding));
+        ASSERT_TRUE(ref_->useCharmap(platform, encoding)) << platform << "," << encoding;
+        lib_ = std::make_unique<OpenFont>(GetParam().path);
+        ASSERT_TRUE(lib_->ok()) << "the library cannot open " << GetParam().path;
+    }
+
+    // Every character code that the library maps, with its glyph index.
+    std::vector<std::pair<unsigned, unsigned>> mappedCharacters() {
+        std::vector<std::pair<unsigned, unsigned>> out;
+        for (unsigned code = 0; code <= 0xFFFF; ++code) {
+            const unsigned g = TTF_charToGlyph(lib_->get(), static_cast<uint16_t>(code));
+            if (g != 0) out.emplace_back(code, g);
+        }
+        return out;
+    }
+
+    std::unique_ptr<RefFont> ref_;
+    std::unique_ptr<OpenFont> lib_;
+};
+
+// The character map: the same glyph index as FreeType on the same subtable, for every 16-bit
+// code, mapped or not.
+TEST_P(FontRef, EveryCharacterCodeMapsToFreeTypesGlyph) {
+    size_t mapped = 0, wrong = 0;
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        const unsigned ours = TTF_charToGlyph(lib_->get(), static_cast<uint16_t>(code));
+        const unsigned theirs = FT_Get_Char_Index(ref_->face(), code);
+        if (ours != 0) ++mapped;
+        if (ours != theirs && ++wrong <= 10)
+            ADD_FAILURE() << "code U+" << std::hex << code << std::dec << ": glyph " << ours
+                          << ", FreeType " << theirs;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(mapped, 200u) << "the chosen subtable maps hardly anything";
+    EXPECT_EQ(TTF_getNumGlyphs(lib_->get()), static_cast<unsigned>(ref_->numGlyphs()));
+    EXPECT_EQ(TTF_getUnitsPerEm(lib_->get()), ref_->face()->units_per_EM);
+}
+
+TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
+    QuietStdout quiet;
+    size_t checked = 0, direct = 0, composedOnly = 0, failures = 0;
+    for (auto [code, index] : mappedCharacters()) {
+        if (failures > 10) break;
+        SCOPED_TRACE(::testing::Message() << "code U+" << std::hex << code << std::dec << " glyph " << index);
+        TTF_GlyphData g{};
+        ASSERT_EQ(TTF_getGlyphOutline(lib_->get(), static_cast<uint16_t>(code), &g), 1);
+        const RefOutline ours = fromLibrary(g);
+        const int advance = g.lsb + (g.xMax - g.xMin) + g.rsb;
+        const int lsb = g.lsb, xMin = g.xMin;
+        TTF_freeGlyphData(&g);
+        ++checked;
+
+        RefOutline theirs;
+        ASSERT_TRUE(ref_->load(static_cast<int>(index), theirs));
+        const FT_GlyphSlot slot = ref_->face()->glyph;
+
+        // The advance is the glyph's own "hmtx" width. FreeType's linear advance is the same
+        // width; its outline advance takes a component's metrics when that component asks for
+        // them (flag 0x0200), which the library does not honour.
+        EXPECT_EQ(advance, slot->linearHoriAdvance);
+        EXPECT_EQ(advance, ref_->hmtxAdvance(static_cast<int>(index)));
+        EXPECT_EQ(lsb, ref_->hmtxLsb(static_cast<int>(index)));
+        EXPECT_EQ(xMin, ref_->glyfXMin(static_cast<int>(index)));
+
+        // Structure: contour ends and on-curve flags, independent of either offset rule.
+        EXPECT_EQ(ours.ends, theirs.ends);
+        ASSERT_EQ(ours.points.size(), theirs.points.size());
+        bool flagsEqual = true;
+        for (size_t i = 0; i < ours.points.size(); ++i)
+            flagsEqual = flagsEqual && ours.points[i].on == theirs.points[i].on;
+        EXPECT_TRUE(flagsEqual) << "ours " << describe(ours) << "\ntheirs " << describe(theirs);
+
+        const int shift = ref_->ftShift(static_cast<int>(index));
+        long spread = 0;
+        if (!scaledTree(*ref_, static_cast<int>(index), spread)) {
+            // Both rules agree: compare after removing FreeType's shift.
+            RefOutline moved = ours;
+            for (RefPoint& p : moved.points) p.x += shift;
+            const bool same = moved.points == theirs.points;
+            EXPECT_TRUE(same) << "ours (shifted by " << shift << ") " << describe(moved)
+                              << "\ntheirs " << describe(theirs);
+            failures += !same;
+            ++direct;
+            continue;
+        }
+        ++composedOnly;
+        RefOutline byLibraryRule, byFreeTypeRule;
+        ASSERT_TRUE(compose(*ref_, static_cast<int>(index), Rule::Library, byLibraryRule));
+        ASSERT_TRUE(compose(*ref_, static_cast<int>(index), Rule::FreeType, byFreeTypeRule));
+        for (RefPoint& p : byFreeTypeRule.points) p.x += shift;
+        EXPECT_EQ(ours.points, byLibraryRule.points)
+            << "ours " << describe(ours) << "\ncomposed " << describe(byLibraryRule);
+        EXPECT_EQ(theirs.points, byFreeTypeRule.points)
+            << "FreeType " << describe(theirs) << "\ncomposed " << describe(byFreeTypeRule);
+        long worst = 0;
+        for (size_t i = 0; i < ours.points.size(); ++i) {
+            worst = std::max(worst, std::labs(ours.points[i].x + shift - theirs.points[i].x));
+            worst = std::max(worst, std::labs(ours.points[i].y - theirs.points[i].y));
+        }
+        EXPECT_LE(worst, spread) << "ours " << describe(ours) << "\ntheirs " << describe(theirs);
+        failures += worst > spread;
+    }
+    EXPECT_GT(checked, 200u);
+    if (GetParam().expectScaledComponents)
+        EXPECT_GT(composedOnly, 0u) << "expected characters built from scaled components";
+    std::printf("%s: %zu characters, %zu compared point by point, %zu with scaled components\n",
+                GetParam().name, checked, direct, composedOnly);
+}
+
+// The glyphs that no character reaches are still valid outlines, with FreeType's structure.
+TEST_P(FontRef, EveryGlyphIndexHasFreeTypesContours) {
+    QuietStdout quiet;
+    for (int index = 0; index < ref_->numGlyphs(); ++index) {
+        SCOPED_TRACE(::testing::Message() << "glyph " << index);
+        TTF_GlyphData g{};
+        ASSERT_EQ(TTF_getGlyphByIndex(lib_->get(), static_cast<uint16_t>(index), &g), 1);
+        const RefOutline ours = fromLibrary(g);
+        TTF_freeGlyphData(&g);
+        RefOutline theirs;
+        ASSERT_TRUE(ref_->load(index, theirs));
+        ASSERT_EQ(ours.ends, theirs.ends);
+    }
+}
+
+// Kerning: the values of the first horizontal format-0 subtable, first occurrence of a pair
+// winning, and 0 for every other pair.
+TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
+    int horizontal = 0;
+    const std::vector<RefFont::KernPair> pairs = ref_->firstKernSubtable(&horizontal);
+    if (pairs.empty()) {
+        EXPECT_EQ(TTF_getKerning(lib_->get(), 'A', 'V'), 0);
+        GTEST_SKIP() << GetParam().name << " has no horizontal format-0 kerning";
+    }
+    std::map<std::pair<unsigned, unsigned>, int> first;
+    for (const auto& p : pairs) first.emplace(std::pair{unsigned(p.left), unsigned(p.right)}, p.value);
+
+    // A character for every glyph that some character reaches.
+    std::map<unsigned, unsigned> charOf;
+    std::vector<unsigned> codes;
+    for (auto [code, index] : mappedCharacters()) {
+        charOf.emplace(index, code);
+        codes.push_back(code);
+    }
+
+    size_t reached = 0, wrong = 0;
+    for (const auto& [glyphs, value] : first) {
+        auto l = charOf.find(glyphs.first), r = charOf.find(glyphs.second);
+        if (l == charOf.end() || r == charOf.end()) continue;
+        ++reached;
+        const int ours = TTF_getKerning(lib_->get(), static_cast<uint16_t>(l->second), static_cast<uint16_t>(r->second));
+        if (ours != value && ++wrong <= 10)
+            ADD_FAILURE() << "glyphs " << glyphs.first << "," << glyphs.second << ": " << ours << ", table " << value;
+        // FreeType adds up all horizontal format-0 subtables; with one it reads the same pairs.
+        if (horizontal == 1) {
+            FT_Vector k;
+            ASSERT_EQ(FT_Get_Kerning(ref_->face(), glyphs.first, glyphs.second, FT_KERNING_UNSCALED, &k), 0);
+            EXPECT_EQ(k.x, value);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(reached, 50u);
+
+    // Random pairs of mapped characters, most of them without a value.
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<size_t> pick(0, codes.size() - 1);
+    for (int i = 0; i < 20000; ++i) {
+        const unsigned a = codes[pick(rng)], b = codes[pick(rng)];
+        const unsigned ga = TTF_charToGlyph(lib_->get(), static_cast<uint16_t>(a));
+        const unsigned gb = TTF_charToGlyph(lib_->get(), static_cast<uint16_t>(b));
+        auto it = first.find({ga, gb});
+        const int expected = it == first.end() ? 0 : it->second;
+        ASSERT_EQ(TTF_getKerning(lib_->get(), static_cast<uint16_t>(a), static_cast<uint16_t>(b)), expected)
+            << "codes " << a << "," << b;
+    }
+}
+
+TEST_P(FontRef, NameStringsEqualFreeTypesNameRecords) {
+    EXPECT_EQ(std::u16string(TTF_getCopyright(lib_->get())), ref_->name(0));
+    EXPECT_EQ(std::u16string(TTF_getFullName(lib_->get())), ref_->name(4));
+    EXPECT_EQ(std::u16string(TTF_getVersionString(lib_->get())), ref_->name(5));
+
+    // The light lookup of the font menu gives the same full name.
+    TTF_Font light{};
+    char16_t* name = nullptr;
+    ASSERT_EQ(TTF_getFileFontName(&light, GetParam().path, &name), 1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::u16string(name), ref_->name(4));
+    std::free(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontRef,
+                         ::testing::Values(FontCase{"DejaVuSans", kDejaVuSans, false},
+                                           FontCase{"LiberationSans", kLiberationSans, false},
+                                           FontCase{"FreeSerif", kFreeSerif, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

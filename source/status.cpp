@@ -1,0 +1,36 @@
+#include "status.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "ProErrorNames.h"
+
+int last_status = 0;
+
+const char *StatusName(int status)
+{
+    return ProTkStatusName(status);
+}
+
+int CheckStatus(const char *call, const char *file, int line, int status)
+{
+    if (status != 0)
+        std::printf("%s; %s, line %d: Error number %d (%s)\n", call, file, line, status, StatusName(status));
+    return status;
+}
+
+void LogPrint(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+}
+
+void ErrorPrint(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}

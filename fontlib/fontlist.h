@@ -1,0 +1,25 @@
+// Font file listing (line fonts "*.nlf", then TrueType fonts "*.ttf", of one directory, as a
+// sorted list of lower-case names) and the light lookup of a font file's full name.
+#pragma once
+
+#include <cstdint>
+
+#include "fontlib/dirsearch.h"
+#include "fontlib/dynarray.h"
+#include "fontlib/ttf.h"
+
+enum { FONTLIST_PATH_MAX = 260 };  // directory, pattern and terminating NUL
+
+// list: a set-up, empty DynArray of char* (heap strings that the owner releases with free).
+// dir ends with the directory separator '/'.
+int FontList_scan(const char* dir, DynArray* list);
+int FontList_addFiles(const char* dir, DynArray* list, const char* pattern);
+int FontList_addSubdirs(const char* dir, DynArray* list);
+int FontList_addDirEntry(const char* name, DynArray* list);
+// a and b: addresses of two name pointers (element, key); userData is not used.
+int FontList_compare(const void* a, const void* b, void* userData = nullptr);
+char* FontList_strdup(const char* text);
+
+// The full name (ID 4, Windows, US English) of a font file; *name is a new heap string (free).
+int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name);
+int TTF_hexDigitValue(char16_t character);

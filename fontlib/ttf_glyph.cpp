@@ -1,0 +1,494 @@
+// Glyph outlines from "loca" and "glyf": simple glyphs from their packed flags and coordinate
+// deltas, composite glyphs assembled from their components.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "fontlib/ttf.h"
+#include "fontlib/ttf_internal.h"
+
+using namespace ttf_internal;
+
+namespace {
+
+int badGlyph(uint32_t glyphIndex) {
+    TTF_error(TTF_ERR_BAD_GLYPH, &glyphIndex);
+    return 0;
+}
+
+uint32_t currentGlyph(const TTF_GlyphLoad* load) {
+    return load && load->depth > 0 ? load->chain[load->depth - 1] : 0;
+}
+
+// The outline of glyph g inside one request: refuses an index the font does not have, data
+// outside "glyf", a glyph that contains itself and nesting deeper than the limit.
+int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
+    if (!font->loca || !font->hmtx || !font->glyfTable || g >= TTF_getNumGlyphs(font)) return badGlyph(g);
+    const uint32_t start = font->loca[g], end = font->loca[g + 1];
+    if (start == end) {
+        TTF_emptyGlyph(&font->hmtx[g], glyph);
+        return 1;
+    }
+    if (end < start || end > font->glyfLength) return badGlyph(g);
+    for (int32_t i = 0; i < load->depth; ++i)
+        if (load->chain[i] == g) return badGlyph(g);  // contains itself
+    if (load->depth >= TTF_MAX_COMPONENT_DEPTH + 1) return badGlyph(g);
+    load->chain[load->depth++] = static_cast<uint16_t>(g);
+    const int result = TTF_getGlyphData(font, font->glyfTable + start, end - start, &font->hmtx[g], glyph, load);
+    --load->depth;
+    return result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+int TTF_getGlyphOutline(const TTF_Font* font, uint16_t code, TTF_GlyphData* glyph) {
+    return TTF_getGlyphByIndex(font, TTF_charToGlyph(font, code), glyph);
+}
+
+int TTF_getGlyphByIndex(const TTF_Font* font, uint16_t glyphIndex, TTF_GlyphData* glyph) {
+    TTF_GlyphLoad load;
+    std::memset(&load, 0, sizeof load);
+    load.componentsLeft = TTF_MAX_COMPONENTS;
+    TTF_GlyphData outline;
+    std::memset(&outline, 0, sizeof outline);
+    if (!loadGlyph(font, glyphIndex, &outline, &load)) return 0;
+    *glyph = outline;
+    return 1;
+}
+
+void TTF_freeGlyphData(TTF_GlyphData* glyph) {
+    if (glyph->endPts) std::free(glyph->endPts);
+    if (glyph->points) std::free(glyph->points);
+    glyph->endPts = nullptr;
+    glyph->points = nullptr;
+}
+
+int TTF_getGlyphData(const TTF_Font* font, const uint8_t* data, uint32_t length,
+                     const TTF_HorMetric* metric, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
+    if (length < 10) return badGlyph(currentGlyph(load));  // not even a header
+    if (bes16(data) >= 0) return TTF_getSimpleGlyph(data, length, metric, glyph, currentGlyph(load));
+    return TTF_getCompositeGlyph(font, data, length, metric, glyph, load);
+}
+
+void TTF_emptyGlyph(const TTF_HorMetric* metric, TTF_GlyphData* glyph) {
+    glyph->xMin = glyph->yMin = glyph->xMax = glyph->yMax = 0;
+    glyph->lsb = metric->lsb;
+    glyph->rsb = static_cast<int32_t>(metric->advanceWidth) - metric->lsb;
+    glyph->numEndPts = 0;
+    glyph->endPts = nullptr;
+    glyph->points = nullptr;
+}
+
+int TTF_allocGlyphData(TTF_GlyphData* glyph, int32_t contours, int32_t points) {
+    glyph->endPts = static_cast<int32_t*>(std::calloc(contours > 0 ? contours : 1, sizeof(int32_t)));
+    glyph->points = static_cast<TTF_POINT*>(std::calloc(points > 0 ? points : 1, sizeof(TTF_POINT)));
+    if (!glyph->endPts || !glyph->points) {
+        TTF_freeGlyphData(glyph);
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Simple glyphs
+
+int TTF_getSimpleGlyph(const uint8_t* data, uint32_t length, const TTF_HorMetric* metric,
+                       TTF_GlyphData* glyph, uint32_t glyphIndex) {
+    TTF_SimpleGlyphParse parse;
+    if (!TTF_simpleGlyphParse(&parse, data, length, metric, glyphIndex)) return 0;
+    int result = 1;
+    if (parse.numberOfContours == 0) {
+        // No end point to count points from: an outline without contours, whatever follows.
+        glyph->xMin = parse.xMin;
+        glyph->yMin = parse.yMin;
+        glyph->xMax = parse.xMax;
+        glyph->yMax = parse.yMax;
+        glyph->lsb = metric->lsb;
+        glyph->rsb = static_cast<int32_t>(metric->advanceWidth) - (glyph->lsb + glyph->xMax - glyph->xMin);
+        glyph->numEndPts = 0;
+        glyph->endPts = nullptr;
+        glyph->points = nullptr;
+    } else {
+        result = TTF_decodeFlags(&parse) && TTF_buildSimpleGlyph(&parse, glyph);
+    }
+    TTF_simpleGlyphParseFree(&parse);
+    return result;
+}
+
+int TTF_simpleGlyphParse(TTF_SimpleGlyphParse* parse, const uint8_t* data, uint32_t length,
+                         const TTF_HorMetric* metric, uint32_t glyphIndex) {
+    std::memset(parse, 0, sizeof *parse);
+    parse->data = data;
+    parse->end = data + length;
+    parse->metric = metric;
+    parse->glyphIndex = glyphIndex;
+    if (length < 10) return badGlyph(glyphIndex);
+    parse->numberOfContours = bes16(data);
+    parse->xMin = bes16(data + 2);
+    parse->yMin = bes16(data + 4);
+    parse->xMax = bes16(data + 6);
+    parse->yMax = bes16(data + 8);
+    if (parse->numberOfContours < 0) return badGlyph(glyphIndex);
+    if (parse->numberOfContours == 0) return 1;
+    const uint32_t contours = static_cast<uint32_t>(parse->numberOfContours);
+    // The end points and instructionLength.
+    if (!fits(10, 2ull * contours + 2, length)) return badGlyph(glyphIndex);
+    int32_t previous = -1;
+    for (uint32_t k = 0; k < contours; ++k) {
+        const int32_t endPoint = be16(data + 10 + 2 * k);
+        if (endPoint <= previous) return badGlyph(glyphIndex);  // end points must increase
+        previous = endPoint;
+    }
+    if (previous >= 0xFFFF) return badGlyph(glyphIndex);  // the point count must fit 16 bits
+    parse->numPoints = static_cast<uint16_t>(previous + 1);
+    const uint32_t instructionsAt = 10 + 2 * contours + 2;
+    const uint32_t instructionLength = be16(data + instructionsAt - 2);
+    if (!fits(instructionsAt, instructionLength, length)) return badGlyph(glyphIndex);
+    parse->packedFlags = data + instructionsAt + instructionLength;
+    return 1;
+}
+
+int TTF_decodeFlags(TTF_SimpleGlyphParse* parse) {
+    parse->flags = static_cast<uint8_t*>(std::calloc(parse->numPoints ? parse->numPoints : 1, 1));
+    if (!parse->flags) {
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    const uint8_t* p = parse->packedFlags;
+    uint32_t i = 0;
+    while (i < parse->numPoints) {
+        if (p >= parse->end) return badGlyph(parse->glyphIndex);
+        const uint8_t flag = *p++;
+        parse->flags[i++] = flag;
+        if (flag & 0x08) {
+            if (p >= parse->end) return badGlyph(parse->glyphIndex);
+            uint32_t repeat = *p++;
+            for (; repeat > 0; --repeat)  // repeats beyond the last point are dropped
+                if (i < parse->numPoints) parse->flags[i++] = flag;
+        }
+    }
+    parse->xCoords = p;
+    return 1;
+}
+
+int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
+    TTF_GlyphData built;
+    std::memset(&built, 0, sizeof built);
+    if (!TTF_allocGlyphData(&built, parse->numberOfContours, parse->numPoints)) return 0;
+    built.xMin = parse->xMin;
+    built.yMin = parse->yMin;
+    built.xMax = parse->xMax;
+    built.yMax = parse->yMax;
+    built.lsb = parse->metric->lsb;
+    built.rsb = static_cast<int32_t>(parse->metric->advanceWidth) - (built.lsb + built.xMax - built.xMin);
+    built.numEndPts = parse->numberOfContours;
+    TTF_readEndPoints(parse, &built);
+    if (!TTF_decodeCoordinates(parse, &built)) {
+        TTF_freeGlyphData(&built);
+        return 0;
+    }
+    *glyph = built;
+    return 1;
+}
+
+void TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
+    for (int32_t k = 0; k < parse->numberOfContours; ++k) glyph->endPts[k] = be16(parse->data + 10 + 2 * k);
+}
+
+int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
+    const uint8_t* p = parse->xCoords;
+    const uint8_t* end = parse->end;
+    // At most 65535 points of at most 32767 each: the sums stay inside 32 bits.
+    int32_t x = 0;
+    for (uint32_t i = 0; i < parse->numPoints; ++i) {
+        const uint8_t f = parse->flags[i];
+        glyph->points[i].onCurve = (f & 0x01) ? 1 : 0;
+        if (f & 0x02) {
+            if (end - p < 1) return badGlyph(parse->glyphIndex);
+            const int32_t d = *p++;
+            x += (f & 0x10) ? d : -d;
+        } else if (!(f & 0x10)) {
+            if (end - p < 2) return badGlyph(parse->glyphIndex);
+            x += bes16(p);
+            p += 2;
+        }
+        glyph->points[i].x = x;
+    }
+    int32_t y = 0;
+    for (uint32_t i = 0; i < parse->numPoints; ++i) {
+        const uint8_t f = parse->flags[i];
+        if (f & 0x04) {
+            if (end - p < 1) return badGlyph(parse->glyphIndex);
+            const int32_t d = *p++;
+            y += (f & 0x20) ? d : -d;
+        } else if (!(f & 0x20)) {
+            if (end - p < 2) return badGlyph(parse->glyphIndex);
+            y += bes16(p);
+            p += 2;
+        }
+        glyph->points[i].y = y;
+    }
+    return 1;
+}
+
+void TTF_simpleGlyphParseFree(TTF_SimpleGlyphParse* parse) {
+    if (parse->flags) std::free(parse->flags);
+    parse->flags = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composite glyphs
+
+int TTF_getCompositeGlyph(const TTF_Font* font, const uint8_t* data, uint32_t length,
+                          const TTF_HorMetric* metric, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
+    DynArray components;
+    int status = ArrayInit(&components, sizeof(TTF_Component), 10, 10);
+    if (status != DYNARRAY_OK) {
+        ArrayStatusPrint(status);
+        return 0;
+    }
+    int result = TTF_parseComponents(data, length, &components, load);
+    if (result) {
+        TTF_CompositeArrays collection;
+        result = TTF_compositeArraysInit(&collection);
+        if (result) {
+            result = TTF_addComponents(font, &components, &collection, load) &&
+                     TTF_compositeGlyphBuild(data, metric, &collection, glyph);
+            TTF_compositeArraysFree(&collection);
+        }
+    }
+    ArrayFree(&components);
+    return result;
+}
+
+int TTF_parseComponents(const uint8_t* data, uint32_t length, DynArray* components, TTF_GlyphLoad* load) {
+    const uint32_t glyphIndex = currentGlyph(load);
+    uint32_t at = 10;
+    uint16_t flags;
+    do {
+        if (load) {
+            if (load->componentsLeft <= 0) return badGlyph(glyphIndex);
+            --load->componentsLeft;
+        }
+        TTF_Component c;
+        std::memset(&c, 0, sizeof c);
+        c.s00 = c.s11 = 1.0f;
+        if (!fits(at, 4, length)) return badGlyph(glyphIndex);
+        c.flags = flags = be16(data + at);
+        c.glyphIndex = be16(data + at + 2);
+        at += 4;
+        if (flags & 0x0001) {
+            if (!fits(at, 4, length)) return badGlyph(glyphIndex);
+            c.arg1 = bes16(data + at);
+            c.arg2 = bes16(data + at + 2);
+            at += 4;
+        } else {
+            if (!fits(at, 2, length)) return badGlyph(glyphIndex);
+            c.arg1 = static_cast<int8_t>(data[at]);
+            c.arg2 = static_cast<int8_t>(data[at + 1]);
+            at += 2;
+        }
+        if (flags & 0x0008) {
+            if (!fits(at, 2, length)) return badGlyph(glyphIndex);
+            c.s00 = c.s11 = TTF_F2Dot14ToFloat(be16(data + at));
+            at += 2;
+        } else if (flags & 0x0040) {
+            if (!fits(at, 4, length)) return badGlyph(glyphIndex);
+            c.s00 = TTF_F2Dot14ToFloat(be16(data + at));
+            c.s11 = TTF_F2Dot14ToFloat(be16(data + at + 2));
+            at += 4;
+        } else if (flags & 0x0080) {
+            if (!fits(at, 8, length)) return badGlyph(glyphIndex);
+            c.s00 = TTF_F2Dot14ToFloat(be16(data + at));
+            c.s01 = TTF_F2Dot14ToFloat(be16(data + at + 2));
+            c.s10 = TTF_F2Dot14ToFloat(be16(data + at + 4));
+            c.s11 = TTF_F2Dot14ToFloat(be16(data + at + 6));
+            at += 8;
+        }
+        const int status = ArrayAdd(components, &c);
+        if (status != DYNARRAY_OK) {
+            ArrayStatusPrint(status);
+            return 0;
+        }
+    } while (flags & 0x0020);
+    const auto* list = static_cast<const TTF_Component*>(ArrayData(components));
+    for (int32_t i = 0; i < ArrayCount(components); ++i) TTF_printComponent(&list[i]);
+    return 1;
+}
+
+int TTF_compositeArraysInit(TTF_CompositeArrays* collection) {
+    std::memset(collection, 0, sizeof *collection);
+    int status = ArrayInit(&collection->endPts, sizeof(int32_t), 10, 10);
+    if (status != DYNARRAY_OK) {
+        ArrayStatusPrint(status);
+        return 0;
+    }
+    status = ArrayInit(&collection->points, sizeof(TTF_POINT), 30, 20);
+    if (status != DYNARRAY_OK) {
+        ArrayStatusPrint(status);
+        ArrayFree(&collection->endPts);
+        return 0;
+    }
+    return 1;
+}
+
+void TTF_compositeArraysFree(TTF_CompositeArrays* collection) {
+    ArrayFree(&collection->endPts);
+    ArrayFree(&collection->points);
+}
+
+int TTF_addComponents(const TTF_Font* font, DynArray* components, TTF_CompositeArrays* collection,
+                      TTF_GlyphLoad* load) {
+    TTF_GlyphLoad standalone;
+    if (!load) {
+        std::memset(&standalone, 0, sizeof standalone);
+        standalone.componentsLeft = TTF_MAX_COMPONENTS;
+        load = &standalone;
+    }
+    const uint32_t composite = currentGlyph(load);
+    for (int32_t i = 0; i < ArrayCount(components); ++i) {
+        void* pointer = nullptr;
+        const int status = ArrayGetPtr(components, &pointer, i);
+        if (status != DYNARRAY_OK) {
+            ArrayStatusPrint(status);
+            return 0;
+        }
+        const auto* component = static_cast<const TTF_Component*>(pointer);
+        TTF_GlyphData outline;
+        std::memset(&outline, 0, sizeof outline);
+        if (!loadGlyph(font, component->glyphIndex, &outline, load)) return 0;
+        TTF_transformComponent(component, &outline);
+        if (outline.numEndPts > 0) {
+            const int64_t points = static_cast<int64_t>(outline.endPts[outline.numEndPts - 1]) + 1;
+            if (ArrayCount(&collection->points) + points > TTF_MAX_OUTLINE_POINTS ||
+                ArrayCount(&collection->endPts) + static_cast<int64_t>(outline.numEndPts) > TTF_MAX_OUTLINE_CONTOURS) {
+                TTF_freeGlyphData(&outline);
+                return badGlyph(composite);
+            }
+        }
+        if (!TTF_appendComponent(collection, &outline)) {
+            TTF_freeGlyphData(&outline);
+            return 0;
+        }
+        TTF_freeGlyphData(&outline);
+    }
+    return 1;
+}
+
+void TTF_transformComponent(const TTF_Component* component, TTF_GlyphData* outline) {
+    if (outline->numEndPts <= 0 || !outline->points) return;
+    const double a = component->s00, b = component->s01, c = component->s10, d = component->s11;
+    double m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
+    double n = std::fabs(c) > std::fabs(d) ? std::fabs(c) : std::fabs(d);
+    if (std::fabs(std::fabs(a) - std::fabs(c)) <= 33.0 / 65536.0) m *= 2;
+    if (std::fabs(std::fabs(b) - std::fabs(d)) <= 33.0 / 65536.0) n *= 2;
+    const double arg1 = static_cast<float>(component->arg1);
+    const double arg2 = static_cast<float>(component->arg2);
+    const int32_t count = outline->endPts[outline->numEndPts - 1] + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const double x = static_cast<float>(outline->points[i].x);
+        const double y = static_cast<float>(outline->points[i].y);
+        outline->points[i].x = TTF_round(static_cast<float>(a * x + c * y + m * arg1));
+        outline->points[i].y = TTF_round(static_cast<float>(b * x + d * y + n * arg2));
+    }
+}
+
+int TTF_appendComponent(TTF_CompositeArrays* collection, TTF_GlyphData* outline) {
+    if (outline->numEndPts <= 0) return 1;
+    const int32_t base = ArrayCount(&collection->points);
+    const int32_t count = outline->endPts[outline->numEndPts - 1] + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const int status = ArrayAdd(&collection->points, &outline->points[i]);
+        if (status != DYNARRAY_OK) {
+            ArrayStatusPrint(status);
+            return 0;
+        }
+    }
+    for (int32_t k = 0; k < outline->numEndPts; ++k) {
+        outline->endPts[k] += base;
+        const int status = ArrayAdd(&collection->endPts, &outline->endPts[k]);
+        if (status != DYNARRAY_OK) {
+            ArrayStatusPrint(status);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int TTF_compositeGlyphBuild(const uint8_t* data, const TTF_HorMetric* metric,
+                            TTF_CompositeArrays* collection, TTF_GlyphData* glyph) {
+    TTF_GlyphData built;
+    std::memset(&built, 0, sizeof built);
+    built.xMin = bes16(data + 2);
+    built.yMin = bes16(data + 4);
+    built.xMax = bes16(data + 6);
+    built.yMax = bes16(data + 8);
+    built.lsb = metric->lsb;
+    built.rsb = static_cast<int32_t>(metric->advanceWidth) - (built.lsb + built.xMax - built.xMin);
+    built.numEndPts = ArrayCount(&collection->endPts);
+    if (built.numEndPts > 0) {
+        const int32_t points = ArrayCount(&collection->points);
+        if (!TTF_allocGlyphData(&built, built.numEndPts, points)) return 0;
+        std::memcpy(built.endPts, ArrayData(&collection->endPts), sizeof(int32_t) * static_cast<size_t>(built.numEndPts));
+        std::memcpy(built.points, ArrayData(&collection->points), sizeof(TTF_POINT) * static_cast<size_t>(points));
+    }
+    *glyph = built;
+    return 1;
+}
+
+void TTF_printComponent(const TTF_Component* component) {
+    static const struct {
+        uint16_t bit;
+        const char* set;
+        const char* unset;
+    } marks[] = {
+        {0x0001, "W+ ", "W- "},   {0x0002, "V+ ", "V- "},   {0x0004, "R+ ", "R- "},
+        {0x0008, "US+ ", "US- "}, {0x0020, "C+ ", "C- "},   {0x0040, "NS+ ", "NS- "},
+        {0x0080, "T+ ", "T- "},   {0x0100, "I+ ", "I- "},   {0x0200, "M+ ", "M- "},
+        {0x0400, "O+ ", "O- "},
+    };
+    std::printf("\nindex: %4u  ", static_cast<unsigned>(component->glyphIndex));
+    for (const auto& mark : marks) std::fputs((component->flags & mark.bit) ? mark.set : mark.unset, stdout);
+    std::printf("\n arg1: %i", static_cast<int>(component->arg1));
+    std::printf("\n arg2: %i", static_cast<int>(component->arg2));
+    if (component->flags & 0x0008) std::printf("\n scale : %f", static_cast<double>(component->s00));
+    if (component->flags & 0x0040)
+        std::printf("\n x-scale: %f \n y-scale: %f", static_cast<double>(component->s00),
+                    static_cast<double>(component->s11));
+    if (component->flags & 0x0080)
+        std::printf("\n s00: %f \n s01: %f \n s10: %f \n s11: %f \n", static_cast<double>(component->s00),
+                    static_cast<double>(component->s01), static_cast<double>(component->s10),
+                    static_cast<double>(component->s11));
+}
+
+float TTF_F2Dot14ToFloat(uint16_t value) {
+    return static_cast<float>(static_cast<int16_t>(value)) / 16384.0f;
+}
+
+int32_t TTF_round(float value) {
+    if (std::isnan(value)) return 0;
+    const float t = static_cast<float>(value >= 0 ? static_cast<double>(value) + 0.5 : static_cast<double>(value) - 0.5);
+    if (t >= 2147483648.0f) return INT32_MAX;
+    if (t <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(t);
+}
+
+void TTF_printGlyphData(const TTF_GlyphData* glyph) {
+    std::printf("\n end points: %d\n xMin: %d\n yMin: %d\n xMax: %d\n yMax: %d\n", glyph->numEndPts,
+                glyph->xMin, glyph->yMin, glyph->xMax, glyph->yMax);
+    std::printf("\n End points:");
+    for (int32_t c = 0; c < glyph->numEndPts; ++c) std::printf("\n %d: %d", c, glyph->endPts[c]);
+    if (glyph->numEndPts <= 0 || !glyph->endPts || !glyph->points) {
+        std::printf("\n No end points");
+        return;
+    }
+    std::printf("\n\n Outline points:");
+    const int32_t count = glyph->endPts[glyph->numEndPts - 1] + 1;
+    for (int32_t i = 0; i < count; ++i)
+        std::printf("\n %3d: ( %5d, %5d ) ... on curve = %d", i, glyph->points[i].x, glyph->points[i].y,
+                    glyph->points[i].onCurve);
+}

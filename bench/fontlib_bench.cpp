@@ -31,7 +31,7 @@ namespace {
 
 // A line of the kind the add-in is given: letters, digits, punctuation and kerned pairs.
 const char kLine[] =
-    "AVATAR Wavy Typography: The quick brown fox jumps over the lazy dog 0123456789 (LT) To Ye Yo P.A.";
+    "AVATAR Wavy Typography: The quick brown fox jumps over the lazy dog 0123456789 (LT) To Ye Yo P.A. Ok";
 static_assert(sizeof kLine - 1 == 100, "the text line must have 100 characters");
 
 std::u16string line16() {

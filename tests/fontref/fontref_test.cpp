@@ -250,13 +250,17 @@ TEST_P(FontRef, EveryCharacterCodeMapsToFreeTypesGlyph) {
 }
 
 TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
-    QuietStdout quiet;
     size_t checked = 0, direct = 0, composedOnly = 0, failures = 0;
     for (auto [code, index] : mappedCharacters()) {
         if (failures > 10) break;
         SCOPED_TRACE(::testing::Message() << "code U+" << std::hex << code << std::dec << " glyph " << index);
         TTF_GlyphData g{};
-        ASSERT_EQ(TTF_getGlyphOutline(lib_->get(), static_cast<uint16_t>(code), &g), 1);
+        int loaded;
+        {
+            QuietStdout quiet;
+            loaded = TTF_getGlyphOutline(lib_->get(), static_cast<uint16_t>(code), &g);
+        }
+        ASSERT_EQ(loaded, 1);
         const RefOutline ours = fromLibrary(g);
         const int advance = g.lsb + (g.xMax - g.xMin) + g.rsb;
         const int lsb = g.lsb, xMin = g.xMin;
@@ -265,12 +269,16 @@ TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
 
         RefOutline theirs;
         ASSERT_TRUE(ref_->load(static_cast<int>(index), theirs));
-        const FT_GlyphSlot slot = ref_->face()->glyph;
+        const long ftAdvance = ref_->face()->glyph->metrics.horiAdvance;
 
-        // The advance is the glyph's own "hmtx" width. FreeType's linear advance is the same
-        // width; its outline advance takes a component's metrics when that component asks for
-        // them (flag 0x0200), which the library does not honour.
-        EXPECT_EQ(advance, slot->linearHoriAdvance);
+        // The advance is the glyph's own "hmtx" width, FreeType's too unless a component asks
+        // for its metrics to be used (flag 0x0200), which the library does not honour.
+        bool componentMetrics = false;
+        for (const RefComponent& c : ref_->components(static_cast<int>(index)))
+            componentMetrics = componentMetrics || (c.flags & 0x0200);
+        if (!componentMetrics) {
+            EXPECT_EQ(advance, ftAdvance);
+        }
         EXPECT_EQ(advance, ref_->hmtxAdvance(static_cast<int>(index)));
         EXPECT_EQ(lsb, ref_->hmtxLsb(static_cast<int>(index)));
         EXPECT_EQ(xMin, ref_->glyfXMin(static_cast<int>(index)));
@@ -314,19 +322,24 @@ TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
         failures += worst > spread;
     }
     EXPECT_GT(checked, 200u);
-    if (GetParam().expectScaledComponents)
+    if (GetParam().expectScaledComponents) {
         EXPECT_GT(composedOnly, 0u) << "expected characters built from scaled components";
+    }
     std::printf("%s: %zu characters, %zu compared point by point, %zu with scaled components\n",
                 GetParam().name, checked, direct, composedOnly);
 }
 
 // The glyphs that no character reaches are still valid outlines, with FreeType's structure.
 TEST_P(FontRef, EveryGlyphIndexHasFreeTypesContours) {
-    QuietStdout quiet;
     for (int index = 0; index < ref_->numGlyphs(); ++index) {
         SCOPED_TRACE(::testing::Message() << "glyph " << index);
         TTF_GlyphData g{};
-        ASSERT_EQ(TTF_getGlyphByIndex(lib_->get(), static_cast<uint16_t>(index), &g), 1);
+        int loaded;
+        {
+            QuietStdout quiet;
+            loaded = TTF_getGlyphByIndex(lib_->get(), static_cast<uint16_t>(index), &g);
+        }
+        ASSERT_EQ(loaded, 1);
         const RefOutline ours = fromLibrary(g);
         TTF_freeGlyphData(&g);
         RefOutline theirs;

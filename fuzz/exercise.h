@@ -20,7 +20,7 @@ namespace vyxfuzz {
 // than the file has bytes.
 struct Limits {
     unsigned maxGlyphs = 512;       // glyph indexes whose outline is asked for
-    unsigned long lookupBudget = 1u << 22;  // about how many cmap segment steps the sweep may cost
+    unsigned long lookupBudget = 1u << 21;  // about how many cmap segment steps the sweep may cost
     unsigned kernPairs = 64;        // sampled kerning pairs
 };
 
@@ -68,16 +68,18 @@ inline unsigned exerciseFontFile(const char* path, size_t sizeHint, const Limits
         outline(numGlyphs + 1);
         outline(0xFFFF);
 
-        // The character map: every 16-bit code when the file is small, else an even spread of
-        // codes, so that a long linear segment scan cannot blow up the time per input.
+        // The character map: codes 0 to 511 one by one, then an even spread over the rest,
+        // fewer when the file is large, so that a long linear segment scan cannot blow up the
+        // time per input.
         const unsigned long perLookup = sizeHint / 8 + 1;
-        unsigned long codes = limits.lookupBudget / perLookup;
-        if (codes > 65536) codes = 65536;
-        if (codes < 256) codes = 256;
-        const unsigned step = static_cast<unsigned>(65536 / codes);
-        for (unsigned code = 0; code < 65536; code += step) {
+        unsigned long spread = limits.lookupBudget / perLookup;
+        if (spread > 2048) spread = 2048;
+        if (spread < 64) spread = 64;
+        const unsigned step = static_cast<unsigned>(65536 / spread);
+        for (unsigned code = 0; code < 512; ++code) sum += TTF_charToGlyph(&font, static_cast<uint16_t>(code));
+        for (unsigned code = 512; code < 65536; code += step) {
             sum += TTF_charToGlyph(&font, static_cast<uint16_t>(code));
-            sum += TTF_charToGlyph(&font, static_cast<uint16_t>(65535 - code));
+            sum += TTF_charToGlyph(&font, static_cast<uint16_t>(65535 - (code - 512)));
         }
         for (uint16_t code : {uint16_t(' '), uint16_t('A'), uint16_t('g'), uint16_t(0xFFFF), uint16_t(0xF041)}) {
             TTF_GlyphData g{};

@@ -178,6 +178,7 @@ void NameLookupFreeType(benchmark::State& state, std::vector<std::string> files)
 // Console output as usual, and each fontlib/FreeType pair's ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(bool color) : ConsoleReporter(color ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
     dup2(null, 1);
     close(null);
     std::ofstream report("/proc/self/fd/" + std::to_string(saved));
-    RatioReporter reporter;
+    RatioReporter reporter(isatty(saved) != 0);
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,0 +1,205 @@
+#include "sheet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sheet {
+
+namespace {
+
+std::string num(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    return b;
+}
+
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string utf8(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+}  // namespace
+
+void Svg::line(double x1, double y1, double x2, double y2, const std::string& colour, double width,
+               const std::string& dash) {
+    body_ += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) +
+             "\" stroke=\"" + colour + "\" stroke-width=\"" + num(width) + "\"";
+    if (!dash.empty()) body_ += " stroke-dasharray=\"" + dash + "\"";
+    body_ += "/>\n";
+}
+
+void Svg::path(const std::string& d, const std::string& colour, double width) {
+    body_ += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + num(width) +
+             "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n";
+}
+
+void Svg::circle(double x, double y, double r, const std::string& fill, const std::string& stroke) {
+    body_ += "<circle cx=\"" + num(x) + "\" cy=\"" + num(y) + "\" r=\"" + num(r) + "\" fill=\"" + fill +
+             "\" stroke=\"" + stroke + "\" stroke-width=\"0.7\"/>\n";
+}
+
+void Svg::rect(double x, double y, double w, double h, const std::string& fill, const std::string& stroke) {
+    body_ += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(h) +
+             "\" fill=\"" + fill + "\" stroke=\"" + stroke + "\" stroke-width=\"0.6\"/>\n";
+}
+
+void Svg::text(double x, double y, const std::string& s, double size, const std::string& colour,
+               const std::string& anchor) {
+    body_ += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"" +
+             num(size) + "\" fill=\"" + colour + "\" text-anchor=\"" + anchor + "\">" + escape(s) + "</text>\n";
+}
+
+std::string Svg::document(double width, double height) const {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+           num(width) + "\" height=\"" + num(height) + "\" viewBox=\"0 0 " + num(width) + " " + num(height) +
+           "\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n" + body_ + "</svg>\n";
+}
+
+std::string strokeColour(size_t k) {
+    static const char* palette[] = {"#1f4fd1", "#d1261f", "#1a9a3a", "#b45ad6", "#e08a00", "#118a9a", "#8a5a2a", "#555555"};
+    return palette[k % (sizeof palette / sizeof palette[0])];
+}
+
+void MetricsLayer::draw(const Font& font, const Glyph& g, const Cell& c, Svg& svg) const {
+    const double x0 = c.left + 2, x1 = c.left + c.width - 2;
+    svg.line(x0, c.py(0), x1, c.py(0), "#9a9a9a", 0.8);
+    if (font.capHeight) svg.line(x0, c.py(font.capHeight), x1, c.py(font.capHeight), "#c0a0a0", 0.6, "4 3");
+    if (font.xHeight) svg.line(x0, c.py(font.xHeight), x1, c.py(font.xHeight), "#a0b8c0", 0.6, "2 3");
+    const double top = c.py(font.ascender), bottom = c.py(font.descender);
+    svg.line(c.px(0), top, c.px(0), bottom, "#b0b0b0", 0.6);
+    svg.line(c.px(g.advance), top, c.px(g.advance), bottom, "#e09030", 0.8);
+}
+
+// Draws a stroke as the add-in reads it: the pen goes down on the first point whatever its flag;
+// each on-curve point ends a run; the control points of a run make quadratic pieces with implied
+// on-curve points halfway between neighbouring control points; points after the last on-curve
+// point draw nothing.
+void StrokeLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
+    for (size_t k = 0; k < g.contours.size(); ++k) {
+        const auto& s = g.contours[k];
+        if (s.empty()) continue;
+        std::string d = "M" + num(c.px(s[0].x)) + " " + num(c.py(s[0].y));
+        std::vector<Point> controls;
+        double cx = s[0].x, cy = s[0].y;
+        for (size_t i = 1; i < s.size(); ++i) {
+            if (!s[i].on) {
+                controls.push_back(s[i]);
+                continue;
+            }
+            if (controls.empty()) {
+                d += " L" + num(c.px(s[i].x)) + " " + num(c.py(s[i].y));
+            } else {
+                for (size_t m = 0; m < controls.size(); ++m) {
+                    double ex, ey;
+                    if (m + 1 < controls.size()) {
+                        ex = (controls[m].x + controls[m + 1].x) * 0.5;
+                        ey = (controls[m].y + controls[m + 1].y) * 0.5;
+                    } else {
+                        ex = s[i].x, ey = s[i].y;
+                    }
+                    d += " Q" + num(c.px(controls[m].x)) + " " + num(c.py(controls[m].y)) + " " + num(c.px(ex)) +
+                         " " + num(c.py(ey));
+                }
+                controls.clear();
+            }
+            cx = s[i].x, cy = s[i].y;
+        }
+        (void)cx, (void)cy;
+        svg.path(d, strokeColour(k), std::max(1.2, c.scale * 40));
+    }
+}
+
+void PointLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
+    for (size_t k = 0; k < g.contours.size(); ++k) {
+        const auto& s = g.contours[k];
+        for (size_t i = 0; i + 1 < s.size(); ++i)
+            if (!s[i].on || !s[i + 1].on)
+                svg.line(c.px(s[i].x), c.py(s[i].y), c.px(s[i + 1].x), c.py(s[i + 1].y), "#909090", 0.4, "1.5 1.5");
+        for (size_t i = 1; i < s.size(); ++i) {
+            if (s[i].on) svg.rect(c.px(s[i].x) - 1.3, c.py(s[i].y) - 1.3, 2.6, 2.6, "#202020", "none");
+            else svg.circle(c.px(s[i].x), c.py(s[i].y), 1.5, "white", "#202020");
+        }
+        if (s.empty()) continue;
+        const std::string col = strokeColour(k);
+        svg.circle(c.px(s[0].x), c.py(s[0].y), 3.2, s[0].on ? col : "white", col);
+        svg.text(c.px(s[0].x) + 3.5, c.py(s[0].y) - 3, std::to_string(k + 1), 7, col);
+    }
+}
+
+void LabelLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
+    char b[64];
+    std::string label;
+    if (g.codes.empty()) {
+        label = "-";
+    } else {
+        std::snprintf(b, sizeof b, "U+%04X", static_cast<unsigned>(g.codes[0]));
+        label = b;
+        if (g.codes[0] > 32 && g.codes[0] != 0x7F) label += " " + utf8(g.codes[0]);
+    }
+    svg.text(c.left + 4, c.top + 11, label, 9, "#000000");
+    std::snprintf(b, sizeof b, "#%d  w%d", g.index, g.advance);
+    svg.text(c.left + c.width - 4, c.top + 11, b, 7, "#707070", "end");
+}
+
+std::vector<std::unique_ptr<Layer>> defaultLayers() {
+    std::vector<std::unique_ptr<Layer>> v;
+    v.push_back(std::make_unique<MetricsLayer>());
+    v.push_back(std::make_unique<StrokeLayer>());
+    v.push_back(std::make_unique<PointLayer>());
+    v.push_back(std::make_unique<LabelLayer>());
+    return v;
+}
+
+std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& layers, const Options& o) {
+    const double scale = o.emPixels / std::max(1, font.unitsPerEm);
+    int maxAdvance = font.unitsPerEm / 2, minX = 0;
+    for (const auto& g : font.glyphs) {
+        maxAdvance = std::max({maxAdvance, g.advance, g.xMax});
+        minX = std::min(minX, g.xMin);
+    }
+    const double label = 16, pad = 8;
+    const double cellW = (maxAdvance - minX) * scale + 2 * pad;
+    const double cellH = (font.ascender - font.descender) * scale + label + 2 * pad;
+    const int cols = std::max(1, o.columns);
+    const int rows = static_cast<int>((font.glyphs.size() + cols - 1) / cols);
+    const double title = 28;
+    Svg svg;
+    svg.text(8, 19, font.title, 14, "#000000");
+    for (size_t i = 0; i < font.glyphs.size(); ++i) {
+        const Glyph& g = font.glyphs[i];
+        Cell c;
+        c.left = static_cast<double>(i % cols) * cellW;
+        c.top = title + static_cast<double>(i / cols) * cellH;
+        c.width = cellW, c.height = cellH;
+        c.scale = scale;
+        c.ox = c.left + pad - minX * scale + ((maxAdvance - minX) - (g.advance - minX)) * scale / 2;
+        c.oy = c.top + label + pad + font.ascender * scale;
+        svg.rect(c.left, c.top, c.width, c.height, "none", "#d8d8d8");
+        for (const auto& layer : layers) layer->draw(font, g, c, svg);
+    }
+    return svg.document(cols * cellW, title + rows * cellH);
+}
+
+}  // namespace sheet

@@ -1,0 +1,111 @@
+// vyxhost: the stand-in CAD host on the command line.
+
+#include "run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char usage[] =
+    "usage: vyxhost [options] PLUGIN [SESSION]\n"
+    "\n"
+    "Loads the plug-in PLUGIN (a shared library with the entries user_initialize_plus and\n"
+    "user_terminate_plus), starts it, and plays the user from SESSION (a session file; standard\n"
+    "input when it is \"-\" or left out). The host's transcript (menus, messages, prompts, picks,\n"
+    "faults) goes to standard output; the plug-in's own log is its business.\n"
+    "\n"
+    "options:\n"
+    "  --text-dir DIR    the application's text directory, which holds usascii/ with the message\n"
+    "                    file and usascii/menus/ with the menu files (default: " VYX_SOURCE_ROOT "/text)\n"
+    "  --exec-path PATH  the path the plug-in is told it was loaded from (default: PLUGIN itself;\n"
+    "                    the plug-in looks for its fonts beside it)\n"
+    "  --workdir DIR     run in DIR (the plug-in writes its log and report there)\n"
+    "  --ptmodeler       run as PT/Modeler\n"
+    "  --trace           write every toolkit call to the transcript\n"
+    "  --transcript FILE write the transcript to FILE instead of standard output\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "exit status: 0 the session ran to its end; 1 bad usage; 2 a session error (the message names\n"
+    "the file and line); 3 the plug-in could not be loaded or its start-up failed.\n"
+    "\n"
+    "The session grammar is described in the README, section \"Sessions\".\n";
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    vyx::host::RunOptions o;
+    o.text_dir = VYX_SOURCE_ROOT "/text";
+    std::string transcript_file;
+    std::string positional[2];
+    int npos = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char *name) -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vyxhost: %s needs a value\n%s", name, usage);
+                std::exit(vyx::host::RUN_USAGE);
+            }
+            return argv[++i];
+        };
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            return vyx::host::RUN_OK;
+        } else if (a == "--text-dir") {
+            o.text_dir = value("--text-dir");
+        } else if (a == "--exec-path") {
+            o.exec_path = value("--exec-path");
+        } else if (a == "--workdir") {
+            o.workdir = value("--workdir");
+        } else if (a == "--transcript") {
+            transcript_file = value("--transcript");
+        } else if (a == "--ptmodeler") {
+            o.pt_modeler = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::fprintf(stderr, "vyxhost: unknown option %s\n%s", a.c_str(), usage);
+            return vyx::host::RUN_USAGE;
+        } else if (npos < 2) {
+            positional[npos++] = a;
+        } else {
+            std::fprintf(stderr, "vyxhost: too many arguments\n%s", usage);
+            return vyx::host::RUN_USAGE;
+        }
+    }
+    if (npos == 0) {
+        std::fprintf(stderr, "vyxhost: no plug-in given\n%s", usage);
+        return vyx::host::RUN_USAGE;
+    }
+    o.plugin = positional[0];
+    o.session = npos == 2 ? positional[1] : "-";
+
+    // The plug-in reopens standard output onto its log: the host keeps its own copy of the
+    // console from before it loads the plug-in.
+    std::FILE *console = nullptr;
+    if (!transcript_file.empty()) {
+        console = std::fopen(transcript_file.c_str(), "w");
+        if (console == nullptr) {
+            std::fprintf(stderr, "vyxhost: cannot write %s\n", transcript_file.c_str());
+            return vyx::host::RUN_USAGE;
+        }
+    } else {
+        std::fflush(stdout);
+        int fd = dup(STDOUT_FILENO);
+        console = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    }
+    int efd = dup(STDERR_FILENO);
+    std::FILE *errors = efd >= 0 ? fdopen(efd, "w") : stderr;
+    o.console = console;
+    o.errors = errors;
+    int rc = vyx::host::run_host(o);
+    if (console != nullptr)
+        std::fclose(console);
+    if (errors != stderr)
+        std::fclose(errors);
+    return rc;
+}

@@ -1,0 +1,242 @@
+// Configuration, reset, transcript, faults and strings of the stand-in host.
+
+#include "host.h"
+
+#include "ProErrorNames.h"
+
+#include <algorithm>
+
+namespace vyx::host {
+
+Config &config()
+{
+    static Config instance;
+    return instance;
+}
+
+namespace {
+std::vector<std::function<void()>> &reset_hooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void on_reset(std::function<void()> hook)
+{
+    reset_hooks().push_back(std::move(hook));
+}
+
+void reset()
+{
+    config() = Config();
+    transcript().clear();
+    faults().clear();
+    session() = Session();
+    for (auto &hook : reset_hooks())
+        hook();
+}
+
+// ---- Transcript ---------------------------------------------------------------------------
+
+void Transcript::add(const std::string &kind, const std::string &text, const std::string &key)
+{
+    entries_.push_back({kind, text, key});
+    if (stream_ != nullptr) {
+        std::fprintf(stream_, "%s: %s\n", kind.c_str(), text.c_str());
+        std::fflush(stream_);
+    }
+}
+
+Transcript &transcript()
+{
+    static Transcript instance;
+    return instance;
+}
+
+// ---- Faults -------------------------------------------------------------------------------
+
+int Faults::hit(const char *call)
+{
+    ++total_;
+    ++counts_[call];
+    if (trace_)
+        transcript().add("call", call);
+    int status = 0;
+    for (auto &rule : rules_) {
+        if (rule.call != "*" && rule.call != call)
+            continue;
+        if (rule.after > 0) {
+            --rule.after;
+            continue;
+        }
+        if (rule.times == 0)
+            continue;
+        if (rule.times > 0)
+            --rule.times;
+        status = rule.status;
+        break;
+    }
+    rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule &r) { return r.times == 0; }),
+                 rules_.end());
+    if (status != 0)
+        transcript().add("fault", std::string(call) + " fails with " + ProTkStatusName(status) + " (" +
+                                      std::to_string(status) + ")");
+    return status;
+}
+
+void Faults::inject(const std::string &call, int status, int times, int after)
+{
+    rules_.push_back({call, status, times, after < 0 ? 0 : after});
+}
+
+void Faults::clear()
+{
+    rules_.clear();
+    counts_.clear();
+    total_ = 0;
+    trace_ = false;
+}
+
+long Faults::count(const std::string &call) const
+{
+    auto it = counts_.find(call);
+    return it == counts_.end() ? 0 : it->second;
+}
+
+Faults &faults()
+{
+    static Faults instance;
+    return instance;
+}
+
+// ---- Strings ------------------------------------------------------------------------------
+
+std::u16string to_u16(const std::string &s)
+{
+    std::u16string out;
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else {
+            size_t need = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+            if (need != 0 && i + need <= n) {
+                char32_t v = c & (0x7F >> need);
+                bool ok = true;
+                for (size_t k = 1; k < need; ++k) {
+                    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc & 0xC0) != 0x80) {
+                        ok = false;
+                        break;
+                    }
+                    v = (v << 6) | (cc & 0x3F);
+                }
+                static const char32_t min_of[5] = {0, 0, 0x80, 0x800, 0x10000};
+                if (ok && v >= min_of[need] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                    cp = v;
+                    len = need;
+                }
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string to_utf8(const char16_t *w)
+{
+    std::string out;
+    if (w == nullptr)
+        return out;
+    for (size_t i = 0; w[i] != 0; ++i) {
+        char32_t cp = w[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string to_utf8(const std::u16string &w)
+{
+    return to_utf8(w.c_str());
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool iequal(const std::string &a, const std::string &b)
+{
+    return lower(a) == lower(b);
+}
+
+std::string quoted(const std::string &s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+}  // namespace vyx::host
+
+// ---- Wide and narrow strings (toolkit calls) ------------------------------------------------
+
+extern "C" char16_t *ProStringToWstring(char16_t *wide, const char *narrow)
+{
+    if (wide == nullptr)
+        return wide;
+    std::u16string w = vyx::host::to_u16(narrow != nullptr ? narrow : "");
+    std::copy(w.begin(), w.end(), wide);
+    wide[w.size()] = 0;
+    return wide;
+}
+
+extern "C" char *WideToNarrowCopy(char *narrow, const char16_t *wide)
+{
+    if (narrow == nullptr)
+        return narrow;
+    std::string s = vyx::host::to_utf8(wide);
+    std::copy(s.begin(), s.end(), narrow);
+    narrow[s.size()] = '\0';
+    return narrow;
+}

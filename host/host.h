@@ -1,0 +1,195 @@
+#pragma once
+
+// The stand-in CAD host: configuration, the transcript (what the host shows on its console),
+// fault injection, the session (the user as a stream of events) and the reset of the whole
+// host. The toolkit calls themselves are the extern "C" functions declared in toolkit/.
+//
+// Every toolkit call begins with VYXHOST_CALL(), which counts the call and lets an injected
+// fault fail it; a call implemented anywhere in host/ needs nothing else to take part.
+
+#include "ProToolkit.h"
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vyx::host {
+
+// ---- Configuration ------------------------------------------------------------------------
+struct Config {
+    std::string exec_path;          // what ProToolkitApplExecPathGet reports
+    std::string text_dir;           // the application's text directory (holds usascii/)
+    std::string language = "usascii";
+    std::string message_dir;        // set by the toolkit layer at start-up
+    std::string menu_dir;           // likewise
+    bool pt_modeler = false;
+    ProMode mode = PRO_MODE_PART;
+};
+Config &config();
+
+// Resets the whole host to a fresh start: a new part, no menus shown, no session, no faults,
+// an empty transcript. Modules that keep state of their own register a hook for it.
+void reset();
+void on_reset(std::function<void()> hook);
+
+// ---- Transcript ---------------------------------------------------------------------------
+// Every line the host shows: menus shown and closed, prompts and messages, events consumed,
+// faults injected, the information window. Kept in memory (for expect lines and tests) and
+// written to the console stream when one is set.
+struct TranscriptEntry {
+    std::string kind;   // "menu", "message", "event", "press", "select", "fault", "info", ...
+    std::string text;
+    std::string key;    // a message's key
+};
+
+class Transcript {
+public:
+    void set_stream(std::FILE *stream) { stream_ = stream; }
+    std::FILE *stream() const { return stream_; }
+    void add(const std::string &kind, const std::string &text, const std::string &key = "");
+    const std::vector<TranscriptEntry> &entries() const { return entries_; }
+    void clear() { entries_.clear(); }
+
+private:
+    std::FILE *stream_ = nullptr;
+    std::vector<TranscriptEntry> entries_;
+};
+Transcript &transcript();
+
+// ---- Faults -------------------------------------------------------------------------------
+class Faults {
+public:
+    // Called once by every toolkit call with its name: the status to fail with, or 0.
+    int hit(const char *call);
+    // From now on, let call ("*": any call) fail with status, times times (-1: always), after
+    // after successful calls.
+    void inject(const std::string &call, int status, int times = 1, int after = 0);
+    void clear();
+    long count(const std::string &call) const;   // how often a call was made
+    long total() const { return total_; }
+    void set_trace(bool on) { trace_ = on; }
+
+private:
+    struct Rule {
+        std::string call;
+        int status;
+        int times;
+        int after;
+    };
+    std::vector<Rule> rules_;
+    std::map<std::string, long> counts_;
+    long total_ = 0;
+    bool trace_ = false;
+};
+Faults &faults();
+
+#define VYXHOST_CALL()                                                   \
+    do {                                                                 \
+        if (int vyxhost_fault_ = ::vyx::host::faults().hit(__func__))    \
+            return vyxhost_fault_;                                       \
+    } while (0)
+
+// ---- Session ------------------------------------------------------------------------------
+// One line of a session file, split into words (double quotes group, with \" and \\ escapes;
+// '#' outside quotes starts a comment).
+struct Line {
+    std::string file;
+    int number = 0;
+    std::string text;                 // the whole line
+    std::vector<std::string> words;
+    std::string where() const { return file + ":" + std::to_string(number); }
+};
+
+// Splits a line into words; throws std::runtime_error on an unterminated quote.
+std::vector<std::string> split_words(const std::string &text);
+
+// A fault in a session line; the session adds the file and line.
+struct SessionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A user event, consumed where the host waits.
+struct Event {
+    enum Kind { Button, Pick, Type, Abort, Choose } kind;
+    Line line;
+    std::vector<std::string> args;    // button: menu, button; pick: name or "none" [, x, y, z]; choose: name
+    std::string text;                 // type: the answer
+    bool has_point = false;
+    double point[3] = {0, 0, 0};
+};
+
+// Host-side line handler: reads line.words; throws SessionError on a fault.
+using Command = std::function<void(const Line &)>;
+
+class Session {
+public:
+    // Registers a host-side line by its first word, or its first two words ("model load").
+    static void add_command(const std::string &name, Command command);
+    // Registers an expect form by its first word after "expect".
+    static void add_expect(const std::string &form, Command command);
+
+    void load_file(const std::string &path);                        // throws SessionError
+    void load_text(const std::string &text, const std::string &name = "session");
+    bool loaded() const { return !lines_.empty() || !source_.empty(); }
+
+    // Runs the host-side lines in front of the first event or expect line (before the plug-in
+    // is loaded). Returns false when one of them failed.
+    bool run_prologue();
+    // Runs the host-side lines in front of the next event and returns the event, or nothing
+    // when the session has ended or has stopped. waiting_for names what the host waits for.
+    std::optional<Event> next_event(const std::string &waiting_for);
+    // The host waited where the session had no more events: ends it with an error unless the
+    // host's own top-level loop was waiting.
+    void ran_out(const std::string &waiting_for);
+    // An event that does not fit where the host waits: stops the session.
+    void refuse(const Event &event, const std::string &why);
+    // Stops the session with an error at a line.
+    void stop(const Line &line, const std::string &message);
+    void stop(const std::string &message);
+
+    bool stopped() const { return stopped_; }
+    bool ended() const { return next_ >= lines_.size(); }
+    const std::string &error() const { return error_; }
+    size_t transcript_cursor = 0;     // where ordered expect lines look from
+
+private:
+    bool run_host_line(const Line &line);
+    std::string source_;
+    std::vector<Line> lines_;
+    size_t next_ = 0;
+    bool stopped_ = false;
+    std::string error_;
+};
+Session &session();
+
+// Parses an event line; nothing when the line is a host-side line. Throws SessionError.
+std::optional<Event> parse_event(const Line &line);
+
+// Parses a status given by name or number; throws SessionError.
+int parse_status(const std::string &word);
+// Parses a number; throws SessionError naming what.
+double parse_double(const std::string &word, const std::string &what);
+long parse_long(const std::string &word, const std::string &what);
+
+// ---- Strings ------------------------------------------------------------------------------
+std::u16string to_u16(const std::string &utf8);
+std::string to_utf8(const char16_t *wide);
+std::string to_utf8(const std::u16string &wide);
+std::string lower(std::string s);
+bool iequal(const std::string &a, const std::string &b);
+std::string quoted(const std::string &s);   // "s" with quotes and backslashes escaped
+
+// ---- Arrays -------------------------------------------------------------------------------
+// Host-owned arrays (the picks of ProSelect, say): the add-in may read them but ProArrayFree
+// refuses them. Made and freed only by the host, without touching the fault counters.
+ProArray host_array_new(int obj_size, bool host_owned);
+void host_array_push(ProArray *array, const void *object);
+void host_array_free(ProArray *array);
+bool array_is_live(ProArray array);
+int array_size(ProArray array);
+
+}  // namespace vyx::host

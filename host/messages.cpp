@@ -1,0 +1,357 @@
+// The message window: message files, placeholders, and typed input.
+//
+// A message file holds one entry per line, "KEY | TEXT"; blank lines and lines beginning with
+// '#' are skipped. Placeholders in a text are numbered from 0: "%0s" a narrow string, "%0w" a
+// wide string, "%0d" an integer, "%0f" or "%0(5.3)f" a double (width and precision), "%%" a
+// percent sign.
+
+#include "host.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <type_traits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <fstream>
+
+namespace vyx::host {
+
+namespace {
+
+struct MessageFile {
+    bool ok = false;
+    std::string error;
+    std::map<std::string, std::string> texts;
+};
+
+struct Messages {
+    std::map<std::string, MessageFile> files;   // by path
+    std::string last_prompt;
+    std::string last_key;
+};
+
+Messages &messages()
+{
+    static Messages instance;
+    return instance;
+}
+
+const bool reset_registered = (on_reset([] { messages() = Messages(); }), true);
+
+std::string trim(const std::string &s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+const MessageFile &message_file(const std::string &path)
+{
+    auto it = messages().files.find(path);
+    if (it != messages().files.end())
+        return it->second;
+    MessageFile mf;
+    std::ifstream in(path);
+    if (!in) {
+        mf.error = path + ": no such message file";
+    } else {
+        std::string raw;
+        int number = 0;
+        mf.ok = true;
+        while (std::getline(in, raw)) {
+            ++number;
+            std::string line = trim(raw);
+            if (line.empty() || line[0] == '#')
+                continue;
+            size_t bar = line.find('|');
+            std::string key = bar == std::string::npos ? "" : trim(line.substr(0, bar));
+            if (key.empty()) {
+                mf.ok = false;
+                mf.error = path + ":" + std::to_string(number) + ": expected KEY | TEXT";
+                break;
+            }
+            if (mf.texts.count(key) != 0) {
+                mf.ok = false;
+                mf.error = path + ":" + std::to_string(number) + ": key \"" + key + "\" is listed twice";
+                break;
+            }
+            mf.texts[key] = trim(line.substr(bar + 1));
+        }
+        if (!mf.ok)
+            mf.texts.clear();
+    }
+    return messages().files[path] = mf;
+}
+
+// The highest placeholder number in a text, or -1.
+int highest_placeholder(const std::string &text)
+{
+    int highest = -1;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        int n = 0;
+        bool digits = false;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && n < 100) {
+            n = n * 10 + (text[j] - '0');
+            digits = true;
+            ++j;
+        }
+        if (digits && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
+// Fills the placeholders of text from args (one pointer per placeholder number).
+std::string fill(const std::string &text, const std::vector<void *> &args)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c != '%' || i + 1 >= text.size()) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if (text[i + 1] == '%') {
+            out.push_back('%');
+            i += 2;
+            continue;
+        }
+        size_t j = i + 1;
+        int n = 0;
+        bool digits = false;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && n < 100) {
+            n = n * 10 + (text[j] - '0');
+            digits = true;
+            ++j;
+        }
+        int width = -1, precision = -1;
+        if (digits && j < text.size() && text[j] == '(') {
+            size_t k = j + 1;
+            int w = 0, p = -1;
+            bool wd = false;
+            while (k < text.size() && text[k] >= '0' && text[k] <= '9' && w < 100) {
+                w = w * 10 + (text[k] - '0');
+                wd = true;
+                ++k;
+            }
+            if (k < text.size() && text[k] == '.') {
+                ++k;
+                p = 0;
+                while (k < text.size() && text[k] >= '0' && text[k] <= '9' && p < 100)
+                    p = p * 10 + (text[k++] - '0');
+            }
+            if (k < text.size() && text[k] == ')') {
+                width = wd ? w : -1;
+                precision = p;
+                j = k + 1;
+            }
+        }
+        if (!digits || j >= text.size() || std::string("swdfeg").find(text[j]) == std::string::npos) {
+            out.push_back(c);   // not a placeholder: shown as it stands
+            ++i;
+            continue;
+        }
+        char conv = text[j];
+        void *arg = static_cast<size_t>(n) < args.size() ? args[static_cast<size_t>(n)] : nullptr;
+        std::string piece;
+        if (arg == nullptr) {
+            piece = "(null)";
+        } else if (conv == 's') {
+            piece = static_cast<const char *>(arg);
+        } else if (conv == 'w') {
+            piece = to_utf8(static_cast<const char16_t *>(arg));
+        } else {
+            std::string fmt = "%";
+            if (width >= 0)
+                fmt += std::to_string(width);
+            if (precision >= 0)
+                fmt += "." + std::to_string(precision);
+            char buf[512];
+            if (conv == 'd') {
+                fmt += "d";
+                std::snprintf(buf, sizeof buf, fmt.c_str(), *static_cast<const int *>(arg));
+            } else {
+                fmt += conv;
+                std::snprintf(buf, sizeof buf, fmt.c_str(), *static_cast<const double *>(arg));
+            }
+            piece = buf;
+        }
+        out += piece;
+        i = j + 1;
+    }
+    return out;
+}
+
+// The event answering a prompt; nothing when the session ended or stopped (then reported).
+std::optional<Event> answer(const std::string &what)
+{
+    std::optional<Event> ev = session().next_event(what);
+    if (!ev) {
+        if (!session().stopped())
+            session().ran_out(what);
+        return std::nullopt;
+    }
+    if (ev->kind != Event::Type && ev->kind != Event::Abort) {
+        static const char *names[] = {"a button press", "a pick", "typed input", "an abort", "a choice"};
+        session().refuse(*ev, std::string(names[ev->kind]) + " while the host waits for " + what);
+        return std::nullopt;
+    }
+    return ev;
+}
+
+void ask_again(const std::string &why)
+{
+    transcript().add("input", why + "; asked again");
+    if (!messages().last_prompt.empty())
+        transcript().add("message", messages().last_prompt, messages().last_key);
+}
+
+// Reads a number: an answer that is not a number, or lies outside the range, is asked again.
+template <typename T>
+ProError read_number(const T *range, T *value, const char *kind)
+{
+    if (value == nullptr)
+        return PRO_TK_BAD_INPUTS;
+    if (range != nullptr && !(range[0] <= range[1]))
+        return PRO_TK_BAD_INPUTS;
+    const std::string what = std::string("typed input (") + kind + ")";
+    for (;;) {
+        std::optional<Event> ev = answer(what);
+        if (!ev)
+            return PRO_TK_MSG_USER_QUIT;
+        if (ev->kind == Event::Abort) {
+            transcript().add("input", "aborted");
+            return PRO_TK_MSG_USER_QUIT;
+        }
+        std::string t = trim(ev->text);
+        if (t.empty()) {
+            transcript().add("input", "(nothing)");
+            return PRO_TK_GENERAL_ERROR;
+        }
+        char *end = nullptr;
+        errno = 0;
+        T v{};
+        bool ok;
+        if constexpr (std::is_same_v<T, int>) {
+            long l = std::strtol(t.c_str(), &end, 10);
+            ok = *end == '\0' && errno == 0 && l >= INT32_MIN && l <= INT32_MAX;
+            v = static_cast<int>(l);
+        } else {
+            v = std::strtod(t.c_str(), &end);
+            ok = *end == '\0' && errno == 0 && std::isfinite(v);
+        }
+        if (!ok) {
+            ask_again("\"" + t + "\" is not " + (std::is_same_v<T, int> ? "a whole number" : "a number"));
+            continue;
+        }
+        if (range != nullptr && (v < range[0] || v > range[1])) {
+            auto num = [](T x) {
+                char b[64];
+                if constexpr (std::is_same_v<T, int>)
+                    std::snprintf(b, sizeof b, "%d", x);
+                else
+                    std::snprintf(b, sizeof b, "%g", x);
+                return std::string(b);
+            };
+            ask_again(t + " is outside the range [" + num(range[0]) + ", " + num(range[1]) + "]");
+            continue;
+        }
+        *value = v;
+        return PRO_TK_NO_ERROR;
+    }
+}
+
+}  // namespace
+
+}  // namespace vyx::host
+
+using namespace vyx::host;
+
+extern "C" ProError ProMessageDisplay(const char16_t *file, const char *key, ...)
+{
+    VYXHOST_CALL();
+    if (file == nullptr || key == nullptr)
+        return PRO_TK_BAD_INPUTS;
+    const std::string name = to_utf8(file);
+    if (name.empty() || name.find('/') != std::string::npos)
+        return PRO_TK_BAD_INPUTS;
+    if (config().message_dir.empty())
+        return PRO_TK_BAD_CONTEXT;
+    const MessageFile &mf = message_file(config().message_dir + "/" + name);
+    if (!mf.ok) {
+        transcript().add("message", std::string(key) + "   (" + mf.error + ")", key);
+        return PRO_TK_MSG_NOT_FOUND;
+    }
+    auto it = mf.texts.find(key);
+    if (it == mf.texts.end()) {
+        transcript().add("message", std::string(key) + "   (no such key in " + name + ")", key);
+        return PRO_TK_MSG_NOT_FOUND;
+    }
+    int highest = highest_placeholder(it->second);
+    std::vector<void *> args;
+    va_list ap;
+    va_start(ap, key);
+    for (int k = 0; k <= highest; ++k)
+        args.push_back(va_arg(ap, void *));
+    va_end(ap);
+    std::string text = fill(it->second, args);
+    messages().last_prompt = text;
+    messages().last_key = key;
+    transcript().add("message", text, key);
+    return PRO_TK_NO_ERROR;
+}
+
+extern "C" ProError ProMessageStringRead(int max_len, char16_t *buffer)
+{
+    VYXHOST_CALL();
+    if (buffer == nullptr || max_len < 1)
+        return PRO_TK_BAD_INPUTS;
+    std::optional<Event> ev = answer("typed input (a line of text)");
+    if (!ev)
+        return PRO_TK_MSG_USER_QUIT;
+    if (ev->kind == Event::Abort) {
+        transcript().add("input", "aborted");
+        return PRO_TK_MSG_USER_QUIT;
+    }
+    if (ev->text.empty()) {
+        transcript().add("input", "(nothing)");
+        return PRO_TK_GENERAL_ERROR;
+    }
+    std::u16string w = to_u16(ev->text);
+    // The input field holds max_len - 1 characters; a longer answer is cut at a whole character.
+    size_t room = static_cast<size_t>(max_len) - 1;
+    if (w.size() > room) {
+        size_t n = room;
+        if (n > 0 && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF)
+            --n;
+        w.resize(n);
+        transcript().add("input", "cut to " + std::to_string(n) + " characters");
+    }
+    std::copy(w.begin(), w.end(), buffer);
+    buffer[w.size()] = 0;
+    return PRO_TK_NO_ERROR;
+}
+
+extern "C" ProError ProMessageIntegerRead(int range[2], int *value)
+{
+    VYXHOST_CALL();
+    return read_number<int>(range, value, "a whole number");
+}
+
+extern "C" ProError ProMessageDoubleRead(double range[2], double *value)
+{
+    VYXHOST_CALL();
+    return read_number<double>(range, value, "a number");
+}

@@ -1,0 +1,116 @@
+#include "run.h"
+
+#include "menus.h"
+#include "model.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace vyx::host {
+
+namespace {
+
+using InitFn = int (*)(int, char **, const char *, const char *, char16_t *);
+using TermFn = void (*)();
+
+const char *const host_version = "1.0";
+const char *const host_build = "vyxhost-1";
+
+void report(const RunOptions &o, const std::string &text)
+{
+    std::FILE *out = o.errors != nullptr ? o.errors : stderr;
+    std::fprintf(out, "vyxhost: %s\n", text.c_str());
+    std::fflush(out);
+}
+
+}  // namespace
+
+int run_host(const RunOptions &o)
+{
+    reset();
+    transcript().set_stream(o.console);
+    faults().set_trace(o.trace);
+    config().text_dir = o.text_dir;
+    config().pt_modeler = o.pt_modeler;
+
+    // The session first: a bad session line stops the run before anything is loaded.
+    try {
+        if (o.session == "-") {
+            std::stringstream ss;
+            ss << std::cin.rdbuf();
+            session().load_text(ss.str(), "<stdin>");
+        } else {
+            session().load_file(o.session);
+        }
+    } catch (const SessionError &e) {
+        report(o, std::string("session error: ") + e.what());
+        return RUN_SESSION_ERROR;
+    }
+
+    char resolved[PATH_MAX];
+    if (realpath(o.plugin.c_str(), resolved) == nullptr) {
+        report(o, "no plug-in " + o.plugin);
+        return RUN_PLUGIN_ERROR;
+    }
+    config().exec_path = o.exec_path.empty() ? std::string(resolved) : o.exec_path;
+
+    if (!o.workdir.empty() && chdir(o.workdir.c_str()) != 0) {
+        report(o, "cannot change to the directory " + o.workdir);
+        return RUN_USAGE;
+    }
+
+    // Host-side lines in front of the first event (mode, PT/Modeler, units, faults) apply to
+    // the start-up.
+    if (!session().run_prologue()) {
+        report(o, "session error: " + session().error());
+        return RUN_SESSION_ERROR;
+    }
+    load_host_menus(o.text_dir + "/" + config().language + "/menus");
+
+    void *lib = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+        const char *e = dlerror();
+        report(o, "cannot load the plug-in " + std::string(resolved) + ": " + (e != nullptr ? e : "?"));
+        return RUN_PLUGIN_ERROR;
+    }
+    auto init = reinterpret_cast<InitFn>(dlsym(lib, "user_initialize_plus"));
+    auto term = reinterpret_cast<TermFn>(dlsym(lib, "user_terminate_plus"));
+    if (init == nullptr || term == nullptr) {
+        report(o, "the plug-in " + std::string(resolved) + " has no user_initialize_plus or user_terminate_plus");
+        return RUN_PLUGIN_ERROR;
+    }
+
+    transcript().add("host", "loaded " + std::string(resolved));
+    char arg0[] = "vyxhost";
+    char *argv[] = {arg0, nullptr};
+    char16_t errbuf[80] = {};
+    int started = init(1, argv, host_version, host_build, errbuf);
+    std::fflush(nullptr);
+    if (started != 0) {
+        std::string why = to_utf8(errbuf);
+        transcript().add("host", "the plug-in's start-up failed with " + std::to_string(started));
+        report(o, "the plug-in's start-up failed with status " + std::to_string(started) +
+                      (why.empty() ? "" : ": " + why));
+        return RUN_PLUGIN_ERROR;
+    }
+    transcript().add("host", "plug-in started");
+
+    menus().top_level_loop();
+
+    term();
+    std::fflush(nullptr);
+    transcript().add("host", "plug-in stopped");
+    if (session().stopped()) {
+        report(o, "session error: " + session().error());
+        return RUN_SESSION_ERROR;
+    }
+    transcript().add("host", "session done");
+    return RUN_OK;
+}
+
+}  // namespace vyx::host

@@ -1,7 +1,9 @@
 // glyphsheet: draws every glyph of a font file as a grid of cells in SVG (and PNG when
 // rsvg-convert is installed), from the outlines that the font library hands out.
 //
-//   glyphsheet [--columns N] [--em PIXELS] [--png] <font file> <out.svg>
+//   glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--png] <font file> <out.svg>
+//
+// --glyphs draws only the glyph indexes FIRST to LAST.
 //
 // Each cell shows the character code and the character, the glyph index and the advance; the
 // baseline, the capital height (measured as the add-in measures it) and the x-height; the
@@ -11,7 +13,9 @@
 #include "fontlib/ttf.h"
 #include "sheet.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -109,7 +113,7 @@ bool toPng(const std::string& svg, const std::string& png) {
 }
 
 int usage() {
-    std::cerr << "usage: glyphsheet [--columns N] [--em PIXELS] [--png] <font file> <out.svg>\n";
+    std::cerr << "usage: glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--png] <font file> <out.svg>\n";
     return 2;
 }
 
@@ -118,22 +122,36 @@ int usage() {
 int main(int argc, char** argv) {
     sheet::Options options;
     bool png = false;
+    int firstGlyph = 0, lastGlyph = 0xFFFF;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--png") png = true;
         else if (a == "--columns" && i + 1 < argc) options.columns = std::atoi(argv[++i]);
         else if (a == "--em" && i + 1 < argc) options.emPixels = std::atof(argv[++i]);
+        else if (a == "--glyphs" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d-%d", &firstGlyph, &lastGlyph) != 2) return usage();
+        }
         else if (a.rfind("--", 0) == 0) return usage();
         else args.push_back(a);
     }
     if (args.size() != 2 || options.columns < 1 || options.emPixels <= 0) return usage();
     sheet::Font font;
+    // The font library lists the components of every composite glyph on standard output: not
+    // wanted here.
+    std::fflush(stdout);
+    const int savedOut = dup(1), devNull = open("/dev/null", O_WRONLY);
+    if (savedOut >= 0 && devNull >= 0) dup2(devNull, 1);
     const bool complete = loadFont(args[0], font);
+    std::fflush(stdout);
+    if (savedOut >= 0 && devNull >= 0) dup2(savedOut, 1);
+    if (devNull >= 0) close(devNull);
+    if (savedOut >= 0) close(savedOut);
     if (font.glyphs.empty()) {
         std::cerr << "glyphsheet: cannot read '" << args[0] << "'\n";
         return 1;
     }
+    std::erase_if(font.glyphs, [&](const sheet::Glyph& g) { return g.index < firstGlyph || g.index > lastGlyph; });
     std::ofstream f(args[1], std::ios::binary | std::ios::trunc);
     f << sheet::render(font, sheet::defaultLayers(), options);
     f.close();

@@ -127,7 +127,7 @@ void StrokeLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) con
             cx = s[i].x, cy = s[i].y;
         }
         (void)cx, (void)cy;
-        svg.path(d, strokeColour(k), std::max(1.2, c.scale * 40));
+        svg.path(d, strokeColour(k), std::max(1.0, c.scale * 28));
     }
 }
 

@@ -83,7 +83,7 @@ public:
 };
 
 struct Options {
-    int columns = 12;
+    int columns = 16;
     double emPixels = 140;  // pixels per em
 };
 

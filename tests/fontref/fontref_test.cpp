@@ -6,9 +6,12 @@
 // deliberate ways, and the comparison treats them so:
 //
 //  1. FreeType moves every outline right by hmtx lsb - glyf xMin (it puts the left phantom
-//     point at the origin). The library keeps the coordinates of "glyf". The points are
-//     compared after adding that shift, read from the font's own "hmtx" and "glyf", to the
-//     library's points.
+//     point at the origin; for a composite glyph with a component that asks for its metrics
+//     to be used, flag 0x0200, the phantom point and the advance of that component). The
+//     library keeps the coordinates of "glyf" and the glyph's own metrics. The points are
+//     compared after adding that shift, worked out from the font's own "hmtx" and "glyf", to
+//     the library's points; the advance is compared with FreeType's where no component takes
+//     over the metrics, and with the glyph's "hmtx" width always.
 //  2. FreeType moves a scaled component by its unscaled offset (unless the component asks for
 //     a scaled one with flag 0x0800) and multiplies in 16.16 fixed point; the library always
 //     scales the offset by the Apple rule (m, n) and computes in floating point. Where no
@@ -195,25 +198,46 @@ private:
 };
 
 struct FontCase {
-    const char* name;
-    const char* path;
-    bool expectScaledComponents;
+    std::string name;
+    std::string path;
+    bool expectScaledComponents = false;
+    bool known = true;  // one of the fonts this file names, with its known amount of data
 };
 
 void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 
+// Every other TrueType font installed, compared by the same rules.
+std::vector<FontCase> otherInstalledFonts() {
+    std::vector<FontCase> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts/truetype", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        if (it->path().extension() != ".ttf" || path == kDejaVuSans || path == kLiberationSans ||
+            path == kFreeSerif)
+            continue;
+        std::string name = it->path().stem().string();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        out.push_back({name, path, false, false});
+    }
+    std::sort(out.begin(), out.end(), [](const FontCase& a, const FontCase& b) { return a.name < b.name; });
+    return out;
+}
+
 class FontRef : public ::testing::TestWithParam<FontCase> {
 protected:
     void SetUp() override {
+        path_ = GetParam().path.c_str();
         if (!std::filesystem::exists(GetParam().path))
             GTEST_SKIP() << GetParam().path << " is not installed (Debian packages fonts-dejavu-core, "
                          << "fonts-liberation2, fonts-freefont-ttf)";
-        ref_ = std::make_unique<RefFont>(GetParam().path);
+        ref_ = std::make_unique<RefFont>(path_);
         ASSERT_TRUE(ref_->ok()) << "FreeType cannot open " << GetParam().path;
         int platform = 0, encoding = 0;
         ASSERT_TRUE(ref_->preferredCmap(platform, encoding));
         ASSERT_TRUE(ref_->useCharmap(platform, encoding)) << platform << "," << encoding;
-        lib_ = std::make_unique<OpenFont>(GetParam().path);
+        lib_ = std::make_unique<OpenFont>(path_);
         ASSERT_TRUE(lib_->ok()) << "the library cannot open " << GetParam().path;
     }
 
@@ -227,6 +251,7 @@ protected:
         return out;
     }
 
+    const char* path_ = nullptr;
     std::unique_ptr<RefFont> ref_;
     std::unique_ptr<OpenFont> lib_;
 };
@@ -244,15 +269,94 @@ TEST_P(FontRef, EveryCharacterCodeMapsToFreeTypesGlyph) {
                           << ", FreeType " << theirs;
     }
     EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(mapped, 200u) << "the chosen subtable maps hardly anything";
+    if (GetParam().known) {
+        EXPECT_GT(mapped, 200u) << "the chosen subtable maps hardly anything";
+    }
     EXPECT_EQ(TTF_getNumGlyphs(lib_->get()), static_cast<unsigned>(ref_->numGlyphs()));
     EXPECT_EQ(TTF_getUnitsPerEm(lib_->get()), ref_->face()->units_per_EM);
 }
 
-TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
+// How many glyphs were compared, and by which rule.
+struct Tally {
     size_t checked = 0, direct = 0, composedOnly = 0, failures = 0;
+};
+
+// One outline of the library against FreeType's outline of the same glyph index, by the rules
+// at the top of this file.
+void compareGlyph(RefFont& ref, unsigned index, const TTF_GlyphData& g, Tally& tally) {
+    const RefOutline ours = fromLibrary(g);
+    const int advance = g.lsb + (g.xMax - g.xMin) + g.rsb;
+    ++tally.checked;
+
+    RefOutline theirs;
+    if (!ref.load(static_cast<int>(index), theirs)) {
+        ADD_FAILURE() << "FreeType cannot load the glyph";
+        ++tally.failures;
+        return;
+    }
+    const long ftAdvance = ref.face()->glyph->metrics.horiAdvance;
+
+    // The advance is the glyph's own "hmtx" width, FreeType's too unless a component asks for
+    // its metrics to be used (flag 0x0200), which the library does not honour.
+    bool componentMetrics = false;
+    for (const RefComponent& c : ref.components(static_cast<int>(index)))
+        componentMetrics = componentMetrics || (c.flags & 0x0200);
+    if (!componentMetrics) {
+        EXPECT_EQ(advance, ftAdvance);
+    }
+    EXPECT_EQ(advance, ref.hmtxAdvance(static_cast<int>(index)));
+    EXPECT_EQ(g.lsb, ref.hmtxLsb(static_cast<int>(index)));
+    EXPECT_EQ(g.xMin, ref.glyfXMin(static_cast<int>(index)));
+
+    // Structure: contour ends and on-curve flags, independent of either offset rule.
+    bool same = ours.ends == theirs.ends && ours.points.size() == theirs.points.size();
+    for (size_t i = 0; same && i < ours.points.size(); ++i) same = ours.points[i].on == theirs.points[i].on;
+    if (!same) {
+        ADD_FAILURE() << "contours or on-curve flags differ\nours " << describe(ours) << "\ntheirs "
+                      << describe(theirs);
+        ++tally.failures;
+        return;
+    }
+
+    const int shift = ref.ftShift(static_cast<int>(index));
+    long spread = 0;
+    if (!scaledTree(ref, static_cast<int>(index), spread)) {
+        // Both rules agree: compare after removing FreeType's shift.
+        RefOutline moved = ours;
+        for (RefPoint& p : moved.points) p.x += shift;
+        same = moved.points == theirs.points;
+        EXPECT_TRUE(same) << "ours (shifted by " << shift << ") " << describe(moved) << "\ntheirs "
+                          << describe(theirs);
+        tally.failures += !same;
+        ++tally.direct;
+        return;
+    }
+    ++tally.composedOnly;
+    RefOutline byLibraryRule, byFreeTypeRule;
+    if (!compose(ref, static_cast<int>(index), Rule::Library, byLibraryRule) ||
+        !compose(ref, static_cast<int>(index), Rule::FreeType, byFreeTypeRule)) {
+        ADD_FAILURE() << "the components cannot be composed";
+        ++tally.failures;
+        return;
+    }
+    for (RefPoint& p : byFreeTypeRule.points) p.x += shift;
+    EXPECT_EQ(ours.points, byLibraryRule.points)
+        << "ours " << describe(ours) << "\ncomposed " << describe(byLibraryRule);
+    EXPECT_EQ(theirs.points, byFreeTypeRule.points)
+        << "FreeType " << describe(theirs) << "\ncomposed " << describe(byFreeTypeRule);
+    long worst = 0;
+    for (size_t i = 0; i < ours.points.size(); ++i) {
+        worst = std::max(worst, std::labs(ours.points[i].x + shift - theirs.points[i].x));
+        worst = std::max(worst, std::labs(ours.points[i].y - theirs.points[i].y));
+    }
+    EXPECT_LE(worst, spread) << "ours " << describe(ours) << "\ntheirs " << describe(theirs);
+    tally.failures += ours.points != byLibraryRule.points || worst > spread;
+}
+
+TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
+    Tally tally;
     for (auto [code, index] : mappedCharacters()) {
-        if (failures > 10) break;
+        if (tally.failures > 10) break;
         SCOPED_TRACE(::testing::Message() << "code U+" << std::hex << code << std::dec << " glyph " << index);
         TTF_GlyphData g{};
         int loaded;
@@ -261,77 +365,23 @@ TEST_P(FontRef, OutlinesAndAdvancesOfEveryMappedCharacterEqualFreeTypes) {
             loaded = TTF_getGlyphOutline(lib_->get(), static_cast<uint16_t>(code), &g);
         }
         ASSERT_EQ(loaded, 1);
-        const RefOutline ours = fromLibrary(g);
-        const int advance = g.lsb + (g.xMax - g.xMin) + g.rsb;
-        const int lsb = g.lsb, xMin = g.xMin;
+        compareGlyph(*ref_, index, g, tally);
         TTF_freeGlyphData(&g);
-        ++checked;
-
-        RefOutline theirs;
-        ASSERT_TRUE(ref_->load(static_cast<int>(index), theirs));
-        const long ftAdvance = ref_->face()->glyph->metrics.horiAdvance;
-
-        // The advance is the glyph's own "hmtx" width, FreeType's too unless a component asks
-        // for its metrics to be used (flag 0x0200), which the library does not honour.
-        bool componentMetrics = false;
-        for (const RefComponent& c : ref_->components(static_cast<int>(index)))
-            componentMetrics = componentMetrics || (c.flags & 0x0200);
-        if (!componentMetrics) {
-            EXPECT_EQ(advance, ftAdvance);
-        }
-        EXPECT_EQ(advance, ref_->hmtxAdvance(static_cast<int>(index)));
-        EXPECT_EQ(lsb, ref_->hmtxLsb(static_cast<int>(index)));
-        EXPECT_EQ(xMin, ref_->glyfXMin(static_cast<int>(index)));
-
-        // Structure: contour ends and on-curve flags, independent of either offset rule.
-        EXPECT_EQ(ours.ends, theirs.ends);
-        ASSERT_EQ(ours.points.size(), theirs.points.size());
-        bool flagsEqual = true;
-        for (size_t i = 0; i < ours.points.size(); ++i)
-            flagsEqual = flagsEqual && ours.points[i].on == theirs.points[i].on;
-        EXPECT_TRUE(flagsEqual) << "ours " << describe(ours) << "\ntheirs " << describe(theirs);
-
-        const int shift = ref_->ftShift(static_cast<int>(index));
-        long spread = 0;
-        if (!scaledTree(*ref_, static_cast<int>(index), spread)) {
-            // Both rules agree: compare after removing FreeType's shift.
-            RefOutline moved = ours;
-            for (RefPoint& p : moved.points) p.x += shift;
-            const bool same = moved.points == theirs.points;
-            EXPECT_TRUE(same) << "ours (shifted by " << shift << ") " << describe(moved)
-                              << "\ntheirs " << describe(theirs);
-            failures += !same;
-            ++direct;
-            continue;
-        }
-        ++composedOnly;
-        RefOutline byLibraryRule, byFreeTypeRule;
-        ASSERT_TRUE(compose(*ref_, static_cast<int>(index), Rule::Library, byLibraryRule));
-        ASSERT_TRUE(compose(*ref_, static_cast<int>(index), Rule::FreeType, byFreeTypeRule));
-        for (RefPoint& p : byFreeTypeRule.points) p.x += shift;
-        EXPECT_EQ(ours.points, byLibraryRule.points)
-            << "ours " << describe(ours) << "\ncomposed " << describe(byLibraryRule);
-        EXPECT_EQ(theirs.points, byFreeTypeRule.points)
-            << "FreeType " << describe(theirs) << "\ncomposed " << describe(byFreeTypeRule);
-        long worst = 0;
-        for (size_t i = 0; i < ours.points.size(); ++i) {
-            worst = std::max(worst, std::labs(ours.points[i].x + shift - theirs.points[i].x));
-            worst = std::max(worst, std::labs(ours.points[i].y - theirs.points[i].y));
-        }
-        EXPECT_LE(worst, spread) << "ours " << describe(ours) << "\ntheirs " << describe(theirs);
-        failures += worst > spread;
     }
-    EXPECT_GT(checked, 200u);
+    if (GetParam().known) {
+        EXPECT_GT(tally.checked, 200u);
+    }
     if (GetParam().expectScaledComponents) {
-        EXPECT_GT(composedOnly, 0u) << "expected characters built from scaled components";
+        EXPECT_GT(tally.composedOnly, 0u) << "expected characters built from scaled components";
     }
     std::printf("%s: %zu characters, %zu compared point by point, %zu with scaled components\n",
-                GetParam().name, checked, direct, composedOnly);
+                GetParam().name.c_str(), tally.checked, tally.direct, tally.composedOnly);
 }
 
-// The glyphs that no character reaches are still valid outlines, with FreeType's structure.
-TEST_P(FontRef, EveryGlyphIndexHasFreeTypesContours) {
-    for (int index = 0; index < ref_->numGlyphs(); ++index) {
+// Every glyph index, also those that no character reaches.
+TEST_P(FontRef, EveryGlyphIndexEqualsFreeTypesOutline) {
+    Tally tally;
+    for (int index = 0; index < ref_->numGlyphs() && tally.failures <= 10; ++index) {
         SCOPED_TRACE(::testing::Message() << "glyph " << index);
         TTF_GlyphData g{};
         int loaded;
@@ -340,12 +390,10 @@ TEST_P(FontRef, EveryGlyphIndexHasFreeTypesContours) {
             loaded = TTF_getGlyphByIndex(lib_->get(), static_cast<uint16_t>(index), &g);
         }
         ASSERT_EQ(loaded, 1);
-        const RefOutline ours = fromLibrary(g);
+        compareGlyph(*ref_, static_cast<unsigned>(index), g, tally);
         TTF_freeGlyphData(&g);
-        RefOutline theirs;
-        ASSERT_TRUE(ref_->load(index, theirs));
-        ASSERT_EQ(ours.ends, theirs.ends);
     }
+    EXPECT_EQ(tally.failures, 0u);
 }
 
 // Kerning: the values of the first horizontal format-0 subtable, first occurrence of a pair
@@ -384,7 +432,9 @@ TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
         }
     }
     EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(reached, 50u);
+    if (GetParam().known) {
+        EXPECT_GT(reached, 50u);
+    }
 
     // Random pairs of mapped characters, most of them without a value.
     std::mt19937 rng(12345);
@@ -408,16 +458,18 @@ TEST_P(FontRef, NameStringsEqualFreeTypesNameRecords) {
     // The light lookup of the font menu gives the same full name.
     TTF_Font light{};
     char16_t* name = nullptr;
-    ASSERT_EQ(TTF_getFileFontName(&light, GetParam().path, &name), 1);
+    ASSERT_EQ(TTF_getFileFontName(&light, path_, &name), 1);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::u16string(name), ref_->name(4));
     std::free(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontRef,
-                         ::testing::Values(FontCase{"DejaVuSans", kDejaVuSans, false},
-                                           FontCase{"LiberationSans", kLiberationSans, false},
-                                           FontCase{"FreeSerif", kFreeSerif, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(FontCase{"DejaVuSans", kDejaVuSans, false, true},
+                                           FontCase{"LiberationSans", kLiberationSans, false, true},
+                                           FontCase{"FreeSerif", kFreeSerif, true, true}),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Installed, FontRef, ::testing::ValuesIn(otherInstalledFonts()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

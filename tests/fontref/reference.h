@@ -137,9 +137,19 @@ public:
     int hmtxAdvance(int g) const {
         return be16(hmtx_, 4 * (g < numHMetrics_ ? g : numHMetrics_ - 1));
     }
-    // FreeType moves every loaded outline right by this much (it puts the phantom point
-    // xMin - lsb at the origin).
-    int ftShift(int g) const { return hmtxLsb(g) - glyfXMin(g); }
+    // FreeType moves every loaded outline right by this much: it puts the left phantom point,
+    // xMin - lsb, at the origin. A composite glyph whose component asks for its metrics to be
+    // used (flag 0x0200; the last such component wins) takes that component's phantom point,
+    // in the component's own coordinates.
+    int ftShift(int g, int depth = 0) {
+        if (depth <= 16) {
+            int chosen = -1;
+            for (const RefComponent& c : components(g))
+                if (c.flags & 0x0200) chosen = c.index;
+            if (chosen >= 0) return ftShift(chosen, depth + 1);
+        }
+        return hmtxLsb(g) - glyfXMin(g);
+    }
 
     // The components of a composite glyph (empty for a simple glyph or a glyph without data).
     std::vector<RefComponent> components(int g) {

@@ -1,0 +1,79 @@
+// Helpers of the font library's tests: a temporary directory, fonts written into it, and the
+// open of a font with its standard error captured.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "fontlib/ttf.h"
+#include "sfnt_builder.h"
+
+namespace fonttest {
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/fontlib_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made ? made : "/tmp";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const sfnt::Bytes& bytes) const {
+        const std::string p = file(name);
+        sfnt::FontBuilder::writeFile(p, bytes);
+        return p;
+    }
+
+private:
+    std::string path_;
+};
+
+inline std::u16string wide(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
+
+// An open font over the bytes of a file; closed at the end of its scope.
+class OpenFont {
+public:
+    explicit OpenFont(const sfnt::Bytes& bytes, const std::string& name = "test.ttf") {
+        path_ = dir_.write(name, bytes);
+        testing::internal::CaptureStderr();
+        ok_ = TTF_initialize(&font_, path_.c_str()) == 1;
+        errors_ = testing::internal::GetCapturedStderr();
+    }
+    explicit OpenFont(const sfnt::FontBuilder& builder) : OpenFont(builder.build()) {}
+    ~OpenFont() {
+        if (ok_) TTF_done(&font_);
+    }
+    OpenFont(const OpenFont&) = delete;
+    OpenFont& operator=(const OpenFont&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& errors() const { return errors_; }  // standard error of the open
+    TTF_Font* font() { return &font_; }
+    const std::string& path() const { return path_; }
+
+private:
+    TempDir dir_;
+    std::string path_;
+    TTF_Font font_{};
+    bool ok_ = false;
+    std::string errors_;
+};
+
+// A square contour of four on-curve points from (x, y) with side s.
+inline sfnt::Contour square(int x, int y, int s) {
+    return {{x, y, true}, {x + s, y, true}, {x + s, y + s, true}, {x, y + s, true}};
+}
+
+}  // namespace fonttest

@@ -1,0 +1,345 @@
+// The font file: the open and the close, the table loaders, the name strings, the error texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "test_util.h"
+
+using fonttest::OpenFont;
+using fonttest::TempDir;
+using fonttest::wide;
+
+namespace {
+
+sfnt::FontBuilder smallFont() {
+    sfnt::FontBuilder b;
+    const uint16_t a = b.addGlyph(sfnt::simpleGlyph({fonttest::square(10, 0, 100)}), 600, 10);
+    b.map(u'A', a);
+    return b;
+}
+
+TEST(FontFile, OpensAndReadsMetricsAndNames) {
+    sfnt::FontBuilder b = smallFont();
+    b.unitsPerEm = 2048;
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    EXPECT_EQ(TTF_getUnitsPerEm(f.font()), 2048);
+    EXPECT_EQ(TTF_getNumGlyphs(f.font()), 2);
+    EXPECT_EQ(wide(TTF_getCopyright(f.font())), u"Copyright test");
+    EXPECT_EQ(wide(TTF_getFamilyName(f.font())), u"Test");
+    EXPECT_EQ(wide(TTF_getFullName(f.font())), u"Test Regular");
+    EXPECT_EQ(wide(TTF_getVersionString(f.font())), u"Version 1.0");
+    for (auto get : {TTF_getSubfamilyName, TTF_getUniqueName, TTF_getPostScriptName, TTF_getTrademark})
+        EXPECT_EQ(wide(get(f.font())), u"N/A");
+    EXPECT_STREQ(TTF_getPath(f.font()), f.path().c_str());
+    EXPECT_NE(TTF_getPath(f.font()), f.path().c_str());  // a copy
+    EXPECT_EQ(TTF_getCmapFormat(f.font()), 4);
+    // No "kern" table: the open succeeds, the missing-table text is printed all the same.
+    EXPECT_EQ(f.errors(), "\n Missing internal font table 'kern'. \n");
+    EXPECT_EQ(TTF_lastError(), TTF_ERR_MISSING_TABLE);
+    EXPECT_EQ(f.font()->kernPairs, nullptr);
+    EXPECT_EQ(f.font()->os2, nullptr);
+}
+
+TEST(FontFile, DoneReleasesEverythingAndClosesTheFile) {
+    TempDir dir;
+    const std::string path = dir.write("a.ttf", smallFont().build());
+    TTF_Font font;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TTF_done(&font), 1);
+    EXPECT_EQ(font.file, nullptr);
+    EXPECT_EQ(font.path, nullptr);
+    EXPECT_EQ(font.tableDir, nullptr);
+    EXPECT_EQ(font.glyfTable, nullptr);
+    for (auto* n : font.names) EXPECT_EQ(n, nullptr);
+}
+
+TEST(FontFile, AnyVersionWordIsReadOn) {
+    sfnt::Bytes file = smallFont().build();
+    sfnt::set32(file, 0, 0x74727565);  // 'true'
+    OpenFont f(file);
+    EXPECT_TRUE(f.ok()) << f.errors();
+}
+
+TEST(FontFile, EveryNeededTableMissingEndsTheOpen) {
+    for (const char* tag : {"head", "maxp", "hhea", "hmtx", "loca", "name", "cmap", "glyf"}) {
+        sfnt::FontBuilder b = smallFont();
+        b.omit(tag);
+        OpenFont f(b);
+        EXPECT_FALSE(f.ok()) << tag;
+        EXPECT_NE(f.errors().find(std::string("\n Missing internal font table '") + tag + "'. \n"), std::string::npos)
+            << tag << ": " << f.errors();
+        EXPECT_EQ(TTF_lastError(), TTF_ERR_MISSING_TABLE);
+    }
+}
+
+TEST(FontFile, TableSearchIsBinaryOverTheSortedDirectory) {
+    OpenFont f(smallFont());
+    ASSERT_TRUE(f.ok());
+    EXPECT_NE(TTF_findTable(f.font(), 0x68656164), nullptr);  // head
+    EXPECT_EQ(TTF_findTable(f.font(), 0x7A7A7A7A), nullptr);  // after every tag
+    EXPECT_EQ(TTF_findTable(f.font(), 0x00000000), nullptr);  // before every tag
+    EXPECT_EQ(TTF_findTable(f.font(), 0x68656163), nullptr);  // between two
+}
+
+TEST(FontFile, ATableOfLengthZeroCannotBeRead) {
+    sfnt::FontBuilder b = smallFont();
+    b.table("hmtx").clear();
+    OpenFont f(b);
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(f.errors(), "\n Unable to read file '" + f.path() + "'. \n");
+}
+
+TEST(FontFile, KerningSubtableChoice) {
+    struct Case {
+        const char* what;
+        std::vector<sfnt::KernSubtable> subtables;
+        int pairs;
+        int16_t av;
+    };
+    const std::vector<sfnt::KernPair> pairs = {{1, 2, -50}, {2, 1, 20}};
+    const std::vector<Case> cases = {
+        {"vertical only", {{0x0000, pairs}}, 0, 0},
+        {"format 2 only", {{0x0201, pairs}}, 0, 0},
+        {"no subtables", {}, 0, 0},
+        {"cross-stream first", {{0x0003, {{1, 2, -99}}}, {0x0001, pairs}}, 2, -50},
+        {"two horizontal: the first", {{0x0001, pairs}, {0x0001, {{1, 2, -7}}}}, 2, -50},
+        {"a pair twice: the first", {{0x0001, {{1, 2, -5}, {1, 2, -6}}}}, 2, -5},
+        {"horizontal without pairs", {{0x0001, {}}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        sfnt::FontBuilder b;
+        b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 10)}), 500, 0);
+        b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 20)}), 500, 0);
+        b.map(u'A', 1);
+        b.map(u'V', 2);
+        b.table("kern") = sfnt::kernTable(c.subtables);
+        OpenFont f(b);
+        ASSERT_TRUE(f.ok()) << c.what << f.errors();
+        EXPECT_EQ(f.errors(), "") << c.what;
+        EXPECT_EQ(f.font()->numKernPairs, c.pairs) << c.what;
+        EXPECT_EQ(f.font()->kernPairs == nullptr, c.pairs == 0) << c.what;
+        EXPECT_EQ(TTF_getKerning(f.font(), u'A', u'V'), c.av) << c.what;
+    }
+}
+
+TEST(FontFile, ShortLocaOffsetsAreDoubled) {
+    sfnt::FontBuilder b;
+    b.addGlyph(sfnt::simpleGlyph({{{0, 0}, {1, 0}, {1, 1}}}), 100, 0);
+    b.addGlyph(sfnt::Bytes(20, 0), 100, 0);
+    sfnt::FontBuilder with = b;
+    with.numGlyphs = 3;
+    with.table("loca") = sfnt::FontBuilder::locaTable({0, 20, 20, 48}, true);
+    with.table("glyf") = sfnt::Bytes(48, 0);
+    OpenFont f(with);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    EXPECT_EQ(std::vector<uint32_t>(f.font()->loca, f.font()->loca + 4), (std::vector<uint32_t>{0, 20, 20, 48}));
+}
+
+TEST(FontFile, LongLocaOffsets) {
+    sfnt::FontBuilder b = smallFont();
+    b.indexToLocFormat = 1;
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    EXPECT_EQ(f.font()->loca[0], 0u);
+    EXPECT_EQ(f.font()->loca[1], 0u);
+    EXPECT_EQ(f.font()->loca[2], b.locaOffsets()[2]);
+}
+
+TEST(FontFile, ShortHorizontalMetricsRepeatTheLastAdvance) {
+    sfnt::FontBuilder b;
+    b.metrics[0] = {300, 1};
+    for (int i = 1; i < 5; ++i) b.addGlyph({}, static_cast<uint16_t>(400 + i), static_cast<int16_t>(10 * i));
+    b.numberOfHMetrics = 2;
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    const TTF_HorMetric* m = f.font()->hmtx;
+    EXPECT_EQ(m[0].advanceWidth, 300);
+    EXPECT_EQ(m[0].lsb, 1);
+    EXPECT_EQ(m[1].advanceWidth, 401);
+    for (int g = 2; g < 5; ++g) {
+        EXPECT_EQ(m[g].advanceWidth, 401) << g;
+        EXPECT_EQ(m[g].lsb, 10 * g) << g;
+    }
+}
+
+TEST(FontFile, NameStrings) {
+    struct Case {
+        const char* what;
+        std::vector<sfnt::NameRecord> records;
+        std::u16string fullName;
+    };
+    sfnt::NameRecord empty = sfnt::windowsName(4, u"");
+    sfnt::NameRecord odd;
+    odd.string = {0, 'a', 0, 'b', 0, 'c', 0};  // 7 bytes: 3 units
+    sfnt::NameRecord mac;
+    mac.platform = 1;
+    mac.encoding = 0;
+    mac.language = 0;
+    mac.string = {'M', 'a', 'c'};
+    sfnt::NameRecord first = sfnt::windowsName(4, u"First");
+    first.encoding = 0;
+    sfnt::NameRecord second = sfnt::windowsName(4, u"Second");
+    sfnt::NameRecord french = sfnt::windowsName(4, u"Francais");
+    french.language = 0x040C;
+    sfnt::NameRecord surrogates = sfnt::windowsName(4, u"\xD83D\xDE00!");
+    const std::vector<Case> cases = {
+        {"length 0", {empty}, u"N/A"},
+        {"odd length", {odd}, u"abc"},
+        {"Macintosh only", {mac}, u"N/A"},
+        {"first of two encodings", {first, second}, u"First"},
+        {"other language", {french}, u"N/A"},
+        {"no records", {}, u"N/A"},
+        {"surrogates stay two units", {surrogates}, u"\xD83D\xDE00!"},
+    };
+    for (const Case& c : cases) {
+        sfnt::FontBuilder b = smallFont();
+        b.names = c.records;
+        OpenFont f(b);
+        ASSERT_TRUE(f.ok()) << c.what << f.errors();
+        EXPECT_EQ(wide(TTF_getFullName(f.font())), c.fullName) << c.what;
+        EXPECT_EQ(wide(TTF_getCopyright(f.font())), u"N/A") << c.what;
+    }
+}
+
+TEST(FontFile, FindNameRecord) {
+    sfnt::FontBuilder b = smallFont();
+    sfnt::NameRecord mac = sfnt::windowsName(4, u"x");
+    mac.platform = 1;
+    b.names = {sfnt::windowsName(1, u"a"), mac, sfnt::windowsName(4, u"b"), sfnt::windowsName(4, u"c")};
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok());
+    uint16_t index = 77;
+    EXPECT_EQ(TTF_findNameRecord(f.font(), 4, 3, 0x0409, &index), 1);
+    EXPECT_EQ(index, 2);
+    index = 77;
+    EXPECT_EQ(TTF_findNameRecord(f.font(), 6, 3, 0x0409, &index), 0);
+    EXPECT_EQ(index, 77);
+}
+
+TEST(FontFile, ErrorTexts) {
+    struct Case {
+        int code;
+        const void* argument;
+        std::string text;
+    };
+    const uint32_t position = 17;
+    const std::vector<Case> cases = {
+        {-1, "f.ttf", "\n Unable to open file 'f.ttf'. \n"},
+        {-2, "f.ttf", "\n Unable to read file 'f.ttf'. \n"},
+        {-3, "f.ttf", "\n Unable to close file 'f.ttf'. \n"},
+        {-4, nullptr, "\n Not enough memory to complete operation. \n"},
+        {-5, "kern", "\n Missing internal font table 'kern'. \n"},
+        {-6, nullptr, "\n Encoding format not supported. \n"},
+        {-7, "glyf", "\n Bad table checksum 'glyf'. \n"},
+        {-8, "/fonts/", "\n Unable to open/read directory '/fonts/'. \n"},
+        {-9, u"\u00e9t\u00e9", "\n Duplicate alias entry '\xC3\xA9t\xC3\xA9' (ignored). \n"},
+        {-10, &position, "\n Alias too long or not defined (position: 17). \n"},
+        {-11, &position, "\n Syntax error in input string (position: 17). \n"},
+        {-12, &position, "\nCharacter code too big (position: 17). \n"},
+        {-13, "loca", "\n Bad internal font table 'loca'. \n"},
+        {-14, &position, "\n Bad glyph data (glyph index: 17). \n"},
+        {5, "x", ""},
+        {-15, "x", ""},
+        {0, "x", ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        TTF_error(c.code, c.argument);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.code;
+        EXPECT_EQ(TTF_lastError(), c.code);
+    }
+}
+
+TEST(FontFile, ByteOrderTagsAndChecksums) {
+    uint8_t words[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+    TTF_swap16(words, 0);
+    EXPECT_EQ(words[0], 0x12);
+    TTF_swap16(words, 3);
+    EXPECT_EQ(words[0], 0x34);
+    EXPECT_EQ(words[5], 0x9A);
+    uint8_t longs[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    TTF_swap32(longs, 2);
+    EXPECT_EQ((std::vector<uint8_t>(longs, longs + 8)), (std::vector<uint8_t>{4, 3, 2, 1, 8, 7, 6, 5}));
+
+    char text[5];
+    TTF_tagToString(0x6B65726E, text);
+    EXPECT_STREQ(text, "kern");
+    TTF_tagToString(0x68656164, text);
+    EXPECT_STREQ(text, "head");
+
+    const uint8_t table[7] = {0, 0, 0, 1, 0, 0, 2};  // a last, partial word counts as 0x00000200
+    EXPECT_EQ(TTF_calcChecksum(table, 7), 0x201u);
+    sfnt::Bytes head = sfnt::FontBuilder().makeTable("head");
+    const uint32_t plain = TTF_calcChecksum(head.data(), static_cast<uint32_t>(head.size()));
+    sfnt::set32(head, 8, 0x11111111);
+    EXPECT_EQ(TTF_tableChecksum(0x68656164, head.data(), static_cast<uint32_t>(head.size())), plain);
+    EXPECT_EQ(TTF_hostByteOrder(), 1);
+}
+
+TEST(FontFile, OS2LoaderIsOffered) {
+    sfnt::FontBuilder b = smallFont();
+    sfnt::Bytes os2(96, 0);
+    sfnt::set16(os2, 0, 4);     // version
+    sfnt::set16(os2, 4, 700);   // usWeightClass
+    sfnt::set16(os2, 88, 650);  // sCapHeight
+    b.table("OS/2") = os2;
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok());
+    EXPECT_EQ(f.font()->os2, nullptr);  // not loaded by the open
+    ASSERT_EQ(TTF_loadOS2(f.font()), 1);
+    EXPECT_EQ(f.font()->os2->version, 4);
+    EXPECT_EQ(f.font()->os2->usWeightClass, 700);
+    EXPECT_EQ(f.font()->os2->sCapHeight, 650);
+    EXPECT_EQ(f.font()->os2->usUpperOpticalPointSize, 0);  // past a 96-byte table
+}
+
+TEST(FontFile, OpenFailures) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        sfnt::Bytes bytes;
+        const char* text;
+    };
+    sfnt::Bytes noTables = smallFont().build();
+    sfnt::set16(noTables, 4, 0);
+    sfnt::Bytes shortDirectory = smallFont().build();
+    shortDirectory.resize(12 + 16 * 3);
+    const std::vector<Case> cases = {
+        {"shorter than the offset table", sfnt::Bytes(11, 0), "Unable to read file"},
+        {"numTables 0", noTables, "Unable to read file"},
+        {"directory cut short", shortDirectory, "Unable to read file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("x.ttf", c.bytes);
+        TTF_Font font;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(TTF_initialize(&font, path.c_str()), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\n ") + c.text + " '" + path + "'. \n") << c.what;
+        EXPECT_EQ(font.file, nullptr) << c.what;  // nothing left open
+        EXPECT_EQ(font.path, nullptr) << c.what;
+    }
+    TTF_Font font;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TTF_initialize(&font, dir.file("none.ttf").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n Unable to open file '" + dir.file("none.ttf") + "'. \n");
+    EXPECT_EQ(TTF_lastError(), TTF_ERR_OPEN);
+}
+
+TEST(FontFile, ALowerCasedNameFindsTheFile) {
+    TempDir dir;
+    dir.write("MixedCase.TTF", smallFont().build());
+    TTF_Font font;
+    testing::internal::CaptureStderr();
+    const int opened = TTF_initialize(&font, dir.file("mixedcase.ttf").c_str());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(wide(TTF_getFullName(&font)), u"Test Regular");
+    EXPECT_EQ(TTF_done(&font), 1);
+}
+
+}  // namespace

@@ -1,0 +1,526 @@
+#include "ent2d.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "status.h"
+#include "transform.h"
+
+// ---------------------------------------------------------------------------------------------
+// Deformation helpers
+// ---------------------------------------------------------------------------------------------
+
+// Moves p vertically onto the circle about the origin of radius |y|, on the same side of the x
+// axis (y = 0 counts as below). Returns 1 when p lay inside the domain |x| <= |y|. A point
+// outside it has no place with its own x on that circle: it is clamped onto the circle's
+// nearest point, (sign(x) * |y|, 0), and 0 is returned, so no NaN ever comes out.
+int Pnt2dToCircle(double p[2])
+{
+    double x = p[0];
+    double y = p[1];
+    double r2 = y * y - x * x;
+    if (r2 < 0.0 || std::isnan(r2)) {
+        double r = std::fabs(y);
+        p[0] = (x < 0.0) ? -r : r;
+        p[1] = (y > 0.0) ? 0.0 : -0.0;
+        return 0;
+    }
+    p[1] = (y > 0.0) ? std::sqrt(r2) : -std::sqrt(r2);
+    return 1;
+}
+
+// Polar angle of a unit vector in (0, 6.28318530718]. The cosine is kept within [-1, 1] so
+// that rounding in the caller's division never yields NaN.
+double Vec2dAngle(const double v[2])
+{
+    double c = v[0];
+    if (c > 1.0)
+        c = 1.0;
+    else if (c < -1.0)
+        c = -1.0;
+    if (v[1] > 0.0)
+        return std::acos(c);
+    return GEOM_FULL_TURN - std::acos(c);
+}
+
+int ZOK_Pro2dArcdefMinorArc(Pro2dEntdef *ent)
+{
+    if (ent == nullptr || ent->type != ENTTYPE_ARC)
+        return 0;
+    Pro2dArcdef *arc = (Pro2dArcdef *)ent;
+    double *angles[2] = {&arc->start_angle, &arc->end_angle};
+    for (double *a : angles) {
+        if (*a < 0.0)
+            *a += GEOM_FULL_TURN;
+        if (*a >= GEOM_FULL_TURN)
+            *a -= GEOM_FULL_TURN;
+    }
+    double diff = arc->end_angle - arc->start_angle;
+    if ((diff > 0.0 && diff >= GEOM_HALF_TURN) || (diff <= 0.0 && -diff <= GEOM_HALF_TURN)) {
+        double t = arc->start_angle;
+        arc->start_angle = arc->end_angle;
+        arc->end_angle = t;
+        return 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single records
+// ---------------------------------------------------------------------------------------------
+
+ProError ZOK_Pro2dLinedefAlloc(const double polygon[][2], Pro2dLinedef **linedef)
+{
+    Pro2dLinedef *line = (Pro2dLinedef *)std::malloc(sizeof(Pro2dLinedef));
+    if (line == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(line, 0, sizeof(*line));
+    line->type = ENTTYPE_LINE;
+    Pnt2dCopy(line->end1, polygon[0]);
+    Pnt2dCopy(line->end2, polygon[1]);
+    *linedef = line;
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_Pro2dLinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
+{
+    const Pro2dLinedef *src = (const Pro2dLinedef *)ent;
+    Pro2dLinedef *line = (Pro2dLinedef *)std::malloc(sizeof(Pro2dLinedef));
+    if (line == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(line, 0, sizeof(*line));
+    line->type = ENTTYPE_LINE;
+    Pnt2dCopy(line->end1, src->end1);
+    Pnt2dCopy(line->end2, src->end2);
+    *newent = (Pro2dEntdef *)line;
+    return PRO_TK_NO_ERROR;
+}
+
+void ZOK_Pro2dLinedefReverse(Pro2dLinedef *line)
+{
+    double t[2];
+    Pnt2dCopy(t, line->end1);
+    Pnt2dCopy(line->end1, line->end2);
+    Pnt2dCopy(line->end2, t);
+}
+
+int ZOK_Pro2dLinedefMerge(Pro2dLinedef *a, const Pro2dLinedef *b)
+{
+    Pnt2dCopy(a->end2, b->end2);
+    return 0;
+}
+
+ProError ZOK_Pro2dArcdefAlloc(Pro2dArcdef **arcdef)
+{
+    Pro2dArcdef *arc = (Pro2dArcdef *)std::malloc(sizeof(Pro2dArcdef));
+    if (arc == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(arc, 0, sizeof(*arc));
+    arc->type = ENTTYPE_ARC;
+    *arcdef = arc;
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_Pro2dArcdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
+{
+    const Pro2dArcdef *src = (const Pro2dArcdef *)ent;
+    Pro2dArcdef *arc = (Pro2dArcdef *)std::malloc(sizeof(Pro2dArcdef));
+    if (arc == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(arc, 0, sizeof(*arc));
+    arc->type = ENTTYPE_ARC;
+    Pnt2dCopy(arc->center, src->center);
+    arc->start_angle = src->start_angle;
+    arc->end_angle = src->end_angle;
+    arc->radius = src->radius;
+    *newent = (Pro2dEntdef *)arc;
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_Pro2dSplinedefAlloc(int np, Pro2dSplinedef **splinedef)
+{
+    if (np < 0)
+        return PRO_TK_BAD_INPUTS;
+    Pro2dSplinedef *spline = (Pro2dSplinedef *)std::malloc(sizeof(Pro2dSplinedef));
+    if (spline == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(spline, 0, sizeof(*spline));
+    spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (size_t)(np > 0 ? np : 1));
+    if (spline->point_arr == nullptr) {
+        std::free(spline);
+        return PRO_TK_GENERAL_ERROR;
+    }
+    spline->type = ENTTYPE_SPLINE;
+    spline->tangency_type = 0;
+    spline->n_points = np;
+    spline->start_tang_angle = 0.0;
+    spline->end_tang_angle = 0.0;
+    *splinedef = spline;
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_Pro2dSplinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
+{
+    const Pro2dSplinedef *src = (const Pro2dSplinedef *)ent;
+    unsigned n = (unsigned)src->n_points;
+    Pro2dSplinedef *spline = (Pro2dSplinedef *)std::malloc(sizeof(Pro2dSplinedef));
+    if (spline == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    std::memset(spline, 0, sizeof(*spline));
+    spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (n > 0 ? n : 1));
+    if (spline->point_arr == nullptr) {
+        std::free(spline);
+        return PRO_TK_OUT_OF_MEMORY;
+    }
+    if (n > 0)
+        std::memcpy(spline->point_arr, src->point_arr, sizeof(Pro2dPnt) * n);
+    spline->type = ENTTYPE_SPLINE;
+    spline->tangency_type = src->tangency_type;
+    spline->n_points = src->n_points;
+    spline->start_tang_angle = src->start_tang_angle;
+    spline->end_tang_angle = src->end_tang_angle;
+    *newent = (Pro2dEntdef *)spline;
+    return PRO_TK_NO_ERROR;
+}
+
+void ZOK_Pro2dSplinedefReverse(Pro2dSplinedef *spline)
+{
+    unsigned n = (unsigned)spline->n_points;
+    for (unsigned i = 0; i < n / 2; i++) {
+        double t[2];
+        Pnt2dCopy(t, spline->point_arr[i]);
+        Pnt2dCopy(spline->point_arr[i], spline->point_arr[n - 1 - i]);
+        Pnt2dCopy(spline->point_arr[n - 1 - i], t);
+    }
+    if (spline->tangency_type == 1)
+        spline->tangency_type = 2;
+    else if (spline->tangency_type == 2)
+        spline->tangency_type = 1;
+    double a = spline->start_tang_angle;
+    spline->start_tang_angle = spline->end_tang_angle;
+    spline->end_tang_angle = a;
+}
+
+void ZOK_Pro2dSplinedefTangencySet(Pro2dEntdef *ent, int bits)
+{
+    if (ent != nullptr && ent->type == ENTTYPE_SPLINE)
+        ((Pro2dSplinedef *)ent)->tangency_type |= bits;
+}
+
+ProError ZOK_Pro2dSplinedefMerge(Pro2dSplinedef *a, const Pro2dSplinedef *b)
+{
+    unsigned na = (unsigned)a->n_points;
+    unsigned nb = (unsigned)b->n_points;
+    unsigned add = nb > 0 ? nb - 1 : 0;  // b's first point is a's last one
+    unsigned m = na + add;
+    Pro2dPnt *pts = (Pro2dPnt *)std::realloc(a->point_arr, sizeof(Pro2dPnt) * (m > 0 ? m : 1));
+    if (pts == nullptr)
+        return PRO_TK_OUT_OF_MEMORY;
+    a->point_arr = pts;
+    if (add > 0)
+        std::memcpy(pts + na, b->point_arr + 1, sizeof(Pro2dPnt) * add);
+    a->n_points = (int)m;
+    a->end_tang_angle = b->end_tang_angle;
+    a->tangency_type = (a->tangency_type & 1) | (b->tangency_type & 2);
+    return PRO_TK_NO_ERROR;
+}
+
+void ZOK_Pro2dEntdefFree(Pro2dEntdef *ent)
+{
+    if (ent == nullptr)
+        return;
+    if (ent->type == ENTTYPE_SPLINE)
+        std::free(((Pro2dSplinedef *)ent)->point_arr);
+    std::free(ent);
+}
+
+ProError ZOK_Pro2dEntdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
+{
+    switch (ent->type) {
+    case ENTTYPE_LINE:
+        STATUS_CHECK(ZOK_Pro2dLinedefCopy( newent, ent ));
+        return last_status;
+    case ENTTYPE_ARC:
+        STATUS_CHECK(ZOK_Pro2dArcdefCopy( newent, ent ));
+        return last_status;
+    case ENTTYPE_SPLINE:
+        STATUS_CHECK(ZOK_Pro2dSplinedefCopy( newent, ent ));
+        return last_status;
+    default:
+        return PRO_TK_NO_ERROR;
+    }
+}
+
+// The point an arc's end gives, and what any type without end points gives.
+static double arc_start_point[2];
+static double arc_end_point[2];
+
+double *ZOK_Pro2dEntdefStartPoint(const Pro2dEntdef *ent)
+{
+    switch (ent->type) {
+    case ENTTYPE_LINE:
+        return (double *)((const Pro2dLinedef *)ent)->end1;
+    case ENTTYPE_SPLINE:
+        return (double *)((const Pro2dSplinedef *)ent)->point_arr[0];
+    case ENTTYPE_ARC: {
+        const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
+        arc_start_point[0] = arc->center[0] + arc->radius * std::cos(arc->start_angle);
+        arc_start_point[1] = arc->center[1] + arc->radius * std::sin(arc->start_angle);
+        return arc_start_point;
+    }
+    default:
+        return arc_start_point;
+    }
+}
+
+double *ZOK_Pro2dEntdefEndPoint(const Pro2dEntdef *ent)
+{
+    switch (ent->type) {
+    case ENTTYPE_LINE:
+        return (double *)((const Pro2dLinedef *)ent)->end2;
+    case ENTTYPE_SPLINE: {
+        const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
+        return (double *)s->point_arr[(unsigned)s->n_points - 1];
+    }
+    case ENTTYPE_ARC: {
+        const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
+        arc_end_point[0] = arc->center[0] + arc->radius * std::cos(arc->end_angle);
+        arc_end_point[1] = arc->center[1] + arc->radius * std::sin(arc->end_angle);
+        return arc_end_point;
+    }
+    default:
+        return arc_end_point;
+    }
+}
+
+int ZOK_Pro2dLinedefIsHorizontal(const Pro2dEntdef *ent)
+{
+    if (ent->type != ENTTYPE_LINE)
+        return 0;
+    const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
+    return l->end1[1] == l->end2[1] ? 1 : 0;
+}
+
+int ZOK_Pro2dLinedefIsVertical(const Pro2dEntdef *ent)
+{
+    if (ent->type != ENTTYPE_LINE)
+        return 0;
+    const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
+    return l->end1[0] == l->end2[0] ? 1 : 0;
+}
+
+// Calls f on every point of a polyline or a spline; other kinds have none.
+template <class F> static void ForEachListPoint(Pro2dEntdef *ent, F f)
+{
+    Pro2dPnt *pts = nullptr;
+    unsigned n = 0;
+    if (ent->type == ENTTYPE_POLYLINE) {
+        pts = ((Pro2dPolylinedef *)ent)->point_arr;
+        n = (unsigned)((Pro2dPolylinedef *)ent)->n_points;
+    } else if (ent->type == ENTTYPE_SPLINE) {
+        pts = ((Pro2dSplinedef *)ent)->point_arr;
+        n = (unsigned)((Pro2dSplinedef *)ent)->n_points;
+    }
+    for (unsigned i = 0; i < n; i++)
+        f(pts[i]);
+}
+
+void ZOK_Pro2dEntdefTranslate(Pro2dEntdef *ent, const double v[2])
+{
+    switch (ent->type) {
+    case ENTTYPE_POINT:
+    case ENTTYPE_POINT_ALT:
+        Pnt2dAddTo(((Pro2dPointdef *)ent)->pnt, v);
+        break;
+    case ENTTYPE_LINE:
+        Pnt2dAddTo(((Pro2dLinedef *)ent)->end1, v);
+        Pnt2dAddTo(((Pro2dLinedef *)ent)->end2, v);
+        break;
+    case ENTTYPE_ARC:
+        Pnt2dAddTo(((Pro2dArcdef *)ent)->center, v);
+        break;
+    default:
+        ForEachListPoint(ent, [v](double *p) { Pnt2dAddTo(p, v); });
+        break;
+    }
+}
+
+void ZOK_Pro2dEntdefTransform(Pro2dEntdef *ent, const double M[3][3])
+{
+    switch (ent->type) {
+    case ENTTYPE_LINE:
+        Pnt2dTransform(((Pro2dLinedef *)ent)->end1, M);
+        Pnt2dTransform(((Pro2dLinedef *)ent)->end2, M);
+        break;
+    case ENTTYPE_ARC:
+        Pnt2dTransform(((Pro2dArcdef *)ent)->center, M);
+        break;
+    default:
+        ForEachListPoint(ent, [M](double *p) { Pnt2dTransform(p, M); });
+        break;
+    }
+}
+
+void ZOK_Pro2dEntdefRotate(Pro2dEntdef *ent, double angle, const double M[3][3])
+{
+    if (ent->type == ENTTYPE_ARC) {
+        Pro2dArcdef *arc = (Pro2dArcdef *)ent;
+        arc->start_angle += angle;
+        arc->end_angle += angle;
+        return;
+    }
+    ZOK_Pro2dEntdefTransform(ent, M);
+}
+
+ProError ZOK_Pro2dEntdefDeform(Pro2dEntdef **ent)
+{
+    Pro2dEntdef *e = *ent;
+    int inside = 1;
+    switch (e->type) {
+    case ENTTYPE_LINE: {
+        Pro2dLinedef *line = (Pro2dLinedef *)e;
+        if (ZOK_Pro2dLinedefIsHorizontal(e)) {
+            Pro2dArcdef *arcdef = nullptr;
+            LogPrint("Deform LINE -> ARC\n");
+            STATUS_CHECK(ZOK_Pro2dArcdefAlloc( &arcdef ));
+            if (last_status != PRO_TK_NO_ERROR) {
+                // Keep the line, bent point by point like any other line, so that its ends
+                // still meet the entities around it.
+                ErrorPrint("Error: Out of MEMORY !\n");
+                inside &= Pnt2dToCircle(line->end1);
+                inside &= Pnt2dToCircle(line->end2);
+                return PRO_TK_OUT_OF_MEMORY;
+            }
+            double r = std::fabs(line->end1[1]);
+            inside &= Pnt2dToCircle(line->end1);
+            inside &= Pnt2dToCircle(line->end2);
+            if (r == 0.0) {
+                // A line on the centre's own horizontal has no circle: it stays a line (its
+                // points clamped onto the centre), and the caller is told.
+                ZOK_Pro2dEntdefFree((Pro2dEntdef *)arcdef);
+                return PRO_TK_BAD_INPUTS;
+            }
+            double u1[2] = {line->end1[0] / r, line->end1[1] / r};
+            double u2[2] = {line->end2[0] / r, line->end2[1] / r};
+            arcdef->radius = r;
+            arcdef->start_angle = Vec2dAngle(u1);
+            arcdef->end_angle = Vec2dAngle(u2);
+            ZOK_Pro2dEntdefFree(e);
+            *ent = (Pro2dEntdef *)arcdef;
+        } else {
+            inside &= Pnt2dToCircle(line->end1);
+            inside &= Pnt2dToCircle(line->end2);
+        }
+        break;
+    }
+    default:
+        // Splines and polylines point by point; arcs and points stay as they are.
+        ForEachListPoint(e, [&inside](double *p) { inside &= Pnt2dToCircle(p); });
+        break;
+    }
+    return inside ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entity arrays
+// ---------------------------------------------------------------------------------------------
+
+// Element count of an entity array; a failed query is logged and the array taken as empty.
+static int EntArraySize(ProArray array)
+{
+    int n = 0;
+    STATUS_CHECK(ProArraySizeGet( array, &n ));
+    if (last_status != PRO_TK_NO_ERROR || n < 0)
+        return 0;
+    return n;
+}
+
+ProError ZOK_Pro2dEntdefArrayCopy(ProArray *newarray, ProArray array)
+{
+    int n = EntArraySize(array);
+    P_Pro2dEntdef *src = (P_Pro2dEntdef *)array;
+    ProError status = PRO_TK_NO_ERROR;
+    for (int i = 0; i < n; i++) {
+        if (src[i] == nullptr)
+            continue;
+        Pro2dEntdef *newent = nullptr;
+        STATUS_CHECK(ZOK_Pro2dEntdefCopy( &newent, src[i] ));
+        status = last_status;
+        if (status == PRO_TK_NO_ERROR && newent != nullptr) {
+            STATUS_CHECK(ProArrayObjectAdd( newarray, PRO_VALUE_UNUSED, 1, &newent ));
+            status = last_status;
+            if (status != PRO_TK_NO_ERROR)
+                ZOK_Pro2dEntdefFree(newent);
+        }
+        if (status != PRO_TK_NO_ERROR) {
+            ErrorPrint(" Error: array copy ( Pro2dEntdef )\n");
+            STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( newarray ));
+            return PRO_TK_OUT_OF_MEMORY;
+        }
+    }
+    return status;
+}
+
+ProError ZOK_Pro2dEntdefArrayFlush(ProArray *array)
+{
+    int n = 0;
+    STATUS_CHECK(ProArraySizeGet( *array, &n ));
+    if (last_status != PRO_TK_NO_ERROR || n < 0)
+        n = 0;
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)*array;
+    LogPrint("Free :");
+    for (int i = 0; i < n; i++) {
+        LogPrint(" %d", i);
+        ZOK_Pro2dEntdefFree(ents[i]);
+        ents[i] = nullptr;
+    }
+    if (n > 0)
+        STATUS_CHECK(ProArrayObjectRemove( array, PRO_VALUE_UNUSED, n ));
+    LogPrint("\n");
+    return last_status;
+}
+
+void ZOK_Pro2dEntdefArrayTransform(ProArray entity, const double M[3][3])
+{
+    int n = EntArraySize(entity);
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
+    for (int i = 0; i < n; i++)
+        if (ents[i] != nullptr)
+            ZOK_Pro2dEntdefTransform(ents[i], M);
+}
+
+void ZOK_Pro2dEntdefArrayTranslate(ProArray entity, const double v[2])
+{
+    int n = EntArraySize(entity);
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
+    for (int i = 0; i < n; i++)
+        if (ents[i] != nullptr)
+            ZOK_Pro2dEntdefTranslate(ents[i], v);
+}
+
+void ZOK_Pro2dEntdefArrayRotate(ProArray entity, double angle)
+{
+    double M[3][3];
+    Mat3Rotation(M, angle);
+    int n = EntArraySize(entity);
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
+    for (int i = 0; i < n; i++)
+        if (ents[i] != nullptr)
+            ZOK_Pro2dEntdefRotate(ents[i], angle, M);
+}
+
+ProError ZOK_Pro2dEntdefArrayDeform(ProArray entity)
+{
+    int n = EntArraySize(entity);
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
+    ProError result = PRO_TK_NO_ERROR;
+    for (int i = 0; i < n; i++) {
+        if (ents[i] == nullptr)
+            continue;
+        ProError s = ZOK_Pro2dEntdefDeform(&ents[i]);
+        if (result == PRO_TK_NO_ERROR)
+            result = s;
+    }
+    return result;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// Intersection of two 2-D lines p1 + t*d1 and p2 + u*d2.
+// Returns 1 and writes the intersection into out; returns 0 and leaves out untouched when the
+// lines are parallel or nearly so (|d1 x d2| below 1e-6; with unit directions the sine of the
+// angle between them).
+int LinesIntersect2d(const double p1[2], const double d1[2], const double p2[2], const double d2[2],
+                     double out[2]);

@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
         if (argc < 4) return usage();
         std::string error;
         std::vector<uint8_t> bytes = nlf::writeSfnt(info, glyphs, error);
-        if (bytes.empty()) throw Fail{error};
+        if (bytes.empty()) throw Fail{std::string(argv[2]) + ": " + error};
         if (!writeFile(argv[3], bytes)) throw Fail{std::string("cannot write '") + argv[3] + "'"};
     } catch (const Fail& f) {
         std::cerr << "nlfbuild: " << f.text << "\n";

@@ -87,11 +87,9 @@ bool Menus::shown(const std::string &name) const
     for (auto &s : stack_)
         if (s.name == name)
             return true;
-    if (stack_.empty()) {
-        auto base = base_menus();
-        return std::find(base.begin(), base.end(), name) != base.end();
-    }
-    return false;
+    // The host's own menus stay on the screen below the others.
+    auto base = base_menus();
+    return std::find(base.begin(), base.end(), name) != base.end();
 }
 
 bool Menus::usable(const std::string &name) const

@@ -322,7 +322,7 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
             return std::nullopt;
         }
         if (ev) {
-            transcript().add("event", line.text + "   (" + line.where() + ", " + waiting_for + ")");
+            transcript().add("event", trim(strip_comment(line.text)) + "   (" + line.where() + ", " + waiting_for + ")");
             return ev;
         }
         if (!run_host_line(line))

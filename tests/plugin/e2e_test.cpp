@@ -1,0 +1,176 @@
+// vyxhost with the test plug-in, end to end: sessions that run to their end, and sessions
+// whose faults stop the host with the file and line.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string log;   // the plug-in's own log
+};
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("vyxhost-e2e-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs vyxhost with the given arguments (the session text, when given, in a file named
+    // name inside the working directory).
+    Outcome run(const std::string &args, const std::string &session = "", const std::string &name = "s.ses")
+    {
+        std::string session_arg;
+        if (!session.empty()) {
+            std::ofstream(dir / name) << session;
+            session_arg = " '" + (dir / name).string() + "'";
+        }
+        std::string cmd = std::string("'") + VYXHOST_EXE + "' --workdir '" + dir.string() + "' " + args + session_arg +
+                          " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+        int rc = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = slurp(dir / "out.txt");
+        r.err = slurp(dir / "err.txt");
+        r.log = slurp(dir / "plugin.log");
+        return r;
+    }
+
+    std::string plugin_args() const { return std::string("--text-dir '") + VYX_TEXT_DIR + "' '" + VYX_TEST_PLUGIN + "'"; }
+
+    fs::path dir;
+};
+
+TEST_F(HostRun, RunsACommandEndToEnd)
+{
+    Outcome r = run(plugin_args(), slurp(fs::path(VYX_SESSIONS_DIR) / "create.ses"), "create.ses");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    // The host's console holds its transcript, the plug-in's log holds the plug-in's lines.
+    EXPECT_NE(r.out.find("menu: show \"TEXT DIR\" (main): [TEXT DIR] | Flip | Okay"), std::string::npos);
+    EXPECT_NE(r.out.find("echo: the end"), std::string::npos);
+    EXPECT_EQ(r.out.find("*** test plug-in"), std::string::npos);
+    EXPECT_NE(r.log.find("*** test plug-in, host 1.0 vyxhost-1"), std::string::npos);
+    EXPECT_NE(r.log.find("flip 2"), std::string::npos);
+    EXPECT_NE(r.log.find("text = Hello World"), std::string::npos);
+    // The stop entry ran: the log ends with the plug-in's last line.
+    const std::string last = "\n*** stopped\n";
+    ASSERT_GE(r.log.size(), last.size());
+    EXPECT_EQ(r.log.substr(r.log.size() - last.size()), last);
+}
+
+TEST_F(HostRun, TellsThePlugInItsPathAndEdition)
+{
+    Outcome r = run("--ptmodeler --exec-path /opt/cad/vyxtext.so " + plugin_args(), "echo nothing else\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("exec path /opt/cad/vyxtext.so"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("pt/modeler 1"), std::string::npos);
+
+    // A session's leading host lines apply to the start-up as well.
+    r = run(plugin_args(), "ptmodeler on\nunits foot\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("pt/modeler 1"), std::string::npos);
+    EXPECT_NE(r.log.find("units 1 2"), std::string::npos);
+}
+
+struct BadSession {
+    const char *text;
+    const char *where;   // file:line the error names
+    const char *why;     // a part of the message
+};
+
+TEST_F(HostRun, SessionErrorsNameTheFileAndLine)
+{
+    const BadSession cases[] = {
+        {"# comment\nbutton \"datum\"\n", "bad.ses:2", "button takes a menu and a button"},
+        {"frobnicate 3\n", "bad.ses:1", "unknown line 'frobnicate'"},
+        {"echo a\ntype \"open\n", "bad.ses:2", "a quote is not closed"},
+        {"pick FRONT at 1 2\n", "bad.ses:1", "pick takes a name"},
+        {"expect colour red\n", "bad.ses:1", "unknown expect form 'colour'"},
+        {"fail ProSelect PRO_TK_NOTHING\n", "bad.ses:1", "is no status"},
+        {"pick FRONT\n", "bad.ses:1", "a pick while the host waits for a menu choice"},
+        {"button \"TEXT DIR\" \"Flip\"\n", "bad.ses:1", "menu \"TEXT DIR\" is not shown"},
+        {"button \"datum\" \"Nothing\"\n", "bad.ses:1", "has no button \"Nothing\""},
+        {"button \"datum\" \"VyxTEXT\"\nbutton \"datum\" \"Plane\"\n", "bad.ses:2", "a button press while the host waits for a pick"},
+        {"button \"datum\" \"VyxTEXT\"\npick NOWHERE\n", "bad.ses:2", "nothing named \"NOWHERE\""},
+        {"button \"datum\" \"VyxTEXT\"\npick TOP at 0 5 0\n", "bad.ses:2", "is not on TOP"},
+        {"button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"datum\" \"Plane\"\n", "bad.ses:3", "is shown but other menus are in front"},
+        {"button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"TEXT DIR\" \"Okay\"\nbutton \"ORIENT REF\" \"Top\"\n",
+         "bad.ses:4", "a button press while the host waits for a pick"},
+        {"expect menu \"TEXT DIR\" shown\n", "bad.ses:1", "is not shown"},
+        {"expect file plugin.log contains \"no such line\"\n", "bad.ses:1", "does not contain"},
+        {"button \"datum\" \"VyxTEXT\"\n", "bad.ses", "the session ends while the host waits for a pick (datum,face)"},
+    };
+    for (const auto &c : cases) {
+        Outcome r = run(plugin_args(), c.text, "bad.ses");
+        EXPECT_EQ(r.status, 2) << c.text << r.err;
+        EXPECT_NE(r.err.find(std::string("/bad.ses") + (std::string(c.where).size() > 7 ? std::string(c.where).substr(7) : "")),
+                  std::string::npos)
+            << c.text << " -> " << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << c.text << " -> " << r.err;
+        // The plug-in was stopped properly even so, unless the session was refused at once.
+        if (r.log.find("*** started") != std::string::npos) {
+            EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << c.text;
+        }
+    }
+}
+
+TEST_F(HostRun, UsageAndLoadFailures)
+{
+    Outcome r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: vyxhost"), std::string::npos);
+    EXPECT_NE(r.out.find("Sessions"), std::string::npos);
+
+    r = run("");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no plug-in given"), std::string::npos);
+
+    r = run("--bogus x");
+    EXPECT_EQ(r.status, 1);
+
+    r = run("'" + (dir / "missing.so").string() + "'", "echo x\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("no plug-in"), std::string::npos);
+
+    // A shared library that is no plug-in.
+    std::ofstream(dir / "junk.so") << "not a library";
+    r = run("'" + (dir / "junk.so").string() + "'", "echo x\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("cannot load the plug-in"), std::string::npos);
+
+    // The toolkit layer refuses to start without the text directory.
+    r = run(std::string("--text-dir /nonexistent '") + VYX_TEST_PLUGIN + "'", "echo x\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("no text directory /nonexistent/usascii"), std::string::npos) << r.err;
+    EXPECT_EQ(r.log, "");
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The outline converters under failing host calls and a failing C heap: each fault in turn,
+// the converter returns its status, leaves no entity behind in the array, leaks nothing and
+// never crashes; a fault that does not stop the conversion leaves a valid result.
+//
+// This program is linked with malloc, calloc, realloc and free wrapped (see CMakeLists.txt):
+// the wrappers below can make the n-th allocation from now fail and keep the set of blocks
+// that the add-in's code allocated and has not freed.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "bspline.h"
+#include "host.h"
+#include "outline_clean.h"
+#include "source_test_util.h"
+
+namespace {
+
+struct Heap {
+    long fail_at = -1;  // the allocation (counted from 0 when armed) that fails; -1: none
+    long calls = 0;     // allocations since armed
+    bool failed = false;
+    bool tracking = false;
+    std::set<void *> live;
+};
+Heap heap;
+
+bool ShouldFail()
+{
+    if (!heap.tracking)
+        return false;
+    long n = heap.calls++;
+    if (n == heap.fail_at) {
+        heap.failed = true;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+void *__real_malloc(size_t);
+void *__real_calloc(size_t, size_t);
+void *__real_realloc(void *, size_t);
+void __real_free(void *);
+
+void *__wrap_malloc(size_t n)
+{
+    if (ShouldFail())
+        return nullptr;
+    void *p = __real_malloc(n);
+    if (heap.tracking && p)
+        heap.live.insert(p);
+    return p;
+}
+
+void *__wrap_calloc(size_t n, size_t size)
+{
+    if (ShouldFail())
+        return nullptr;
+    void *p = __real_calloc(n, size);
+    if (heap.tracking && p)
+        heap.live.insert(p);
+    return p;
+}
+
+void *__wrap_realloc(void *old, size_t n)
+{
+    if (ShouldFail())
+        return nullptr;
+    bool tracked = old == nullptr || heap.live.count(old) > 0;
+    void *p = __real_realloc(old, n);
+    if (heap.tracking && p) {
+        heap.live.erase(old);
+        if (tracked)
+            heap.live.insert(p);
+    }
+    return p;
+}
+
+void __wrap_free(void *p)
+{
+    heap.live.erase(p);
+    __real_free(p);
+}
+}
+
+namespace {
+
+using vyxtest::EntArray;
+using vyxtest::LogCapture;
+using vyxtest::Outline;
+using vyxtest::Summary;
+
+using Converter = ProError (*)(const TTF_GlyphData *, int, ProArray *);
+
+struct Result {
+    ProError status = 0;
+    std::string summary;
+    int size = 0;
+    bool all_null = true;
+    size_t leaked = 0;
+    long allocations = 0;
+    long calls = 0;  // how often the failing host call was made
+};
+
+struct HostFault {
+    const char *call = nullptr;  // none
+    int times = 1;
+    int after = 0;
+};
+
+// One conversion into a fresh array, with the heap armed to fail allocation fail_at (-1: none)
+// and the host call of fault failing.
+Result Convert(Converter convert, TTF_GlyphData *g, long fail_at, HostFault fault = {})
+{
+    Result r;
+    {
+        EntArray a;
+        {
+            LogCapture log;  // the converters' log and the status check's lines
+            vyx::host::faults().clear();
+            if (fault.call)
+                vyx::host::faults().inject(fault.call, PRO_TK_GENERAL_ERROR, fault.times, fault.after);
+            heap = Heap{};
+            heap.fail_at = fail_at;
+            heap.tracking = true;
+            r.status = convert(g, B_SPLINE_PRESNOST, &a.array);
+            heap.tracking = false;
+            r.allocations = heap.calls;
+            if (fault.call)
+                r.calls = vyx::host::faults().count(fault.call);
+            vyx::host::faults().clear();
+        }
+        r.size = a.Size();
+        for (int i = 0; i < r.size; i++)
+            r.all_null = r.all_null && a[i] == nullptr;
+        if (r.status == PRO_TK_NO_ERROR && (r.size == 0 || !r.all_null))
+            r.summary = Summary(a);
+    }
+    // Once the array and its entities are released, nothing the conversion allocated is left.
+    r.leaked = heap.live.size();
+    vyx::host::transcript().clear();
+    return r;
+}
+
+struct Glyph {
+    std::string name;
+    Converter convert;
+    std::function<TTF_GlyphData *()> outline;
+};
+
+// Outlines that take every path of the converters: lines and splines, merges of both kinds,
+// tangency marks, a closing merge, reversals and the sort.
+std::vector<Glyph> Glyphs()
+{
+    static Outline ttf{{{0, 0, 1}, {100, 0, 1}, {200, 0, 1}, {300, 0, 0}, {300, 100, 1}, {300, 200, 0}, {200, 200, 1},
+                        {100, 200, 0}, {0, 200, 0}, {-100, 200, 1}, {-100, 0, 0}},
+                       {{0, 0, 1}, {0, 50, 0}, {50, 50, 1}, {100, 50, 0}, {100, 0, 1}, {50, -50, 0}}};
+    static Outline stroke{{{0, 0, 1}, {100, 0, 1}, {200, 3, 1}},
+                          {{200, 3, 1}, {300, 6, 0}, {300, 100, 1}},
+                          {{-100, 100, 1}, {-100, 0, 0}, {0, 0, 1}},
+                          {{300, 100, 1}, {300, 200, 0}, {200, 200, 1}},
+                          {{500, 0, 1}, {600, 0, 1}}};
+    std::vector<Glyph> list = {
+        {"TrueType outline", TTF_GlyphData_to_Pro2dEntdefArray, [] { return ttf.g(); }},
+        {"line-font strokes", LineF_GlyphData_to_Pro2dEntdefArray, [] { return stroke.g(); }},
+    };
+    return list;
+}
+
+// A real glyph, cleaned as the text data cleans it, when the font is installed.
+struct RealGlyph {
+    std::vector<int32_t> ends;
+    std::vector<TTF_POINT> points;
+    TTF_GlyphData glyph{};
+    bool Load(const std::string &path, uint16_t code, bool truetype)
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0)
+            return false;
+        LogCapture quiet;
+        TTF_Font font{};
+        if (!TTF_initialize(&font, path.c_str()))
+            return false;
+        TTF_GlyphData raw{};
+        bool ok = TTF_getGlyphOutline(&font, code, &raw) && raw.numEndPts > 0;
+        if (ok) {
+            ends.assign(raw.endPts, raw.endPts + raw.numEndPts);
+            points.assign(raw.points, raw.points + raw.endPts[raw.numEndPts - 1] + 1);
+            glyph = raw;
+            if (truetype)
+                outline_clean::trueType(g());
+            else
+                outline_clean::lineFont(g());
+        }
+        TTF_freeGlyphData(&raw);
+        TTF_done(&font);
+        return ok;
+    }
+    TTF_GlyphData *g()
+    {
+        glyph.endPts = ends.data();
+        glyph.points = points.data();
+        return &glyph;
+    }
+};
+
+TEST(ConverterFaults, EveryAllocationFailingInTurn)
+{
+    for (auto &glyph : Glyphs()) {
+        SCOPED_TRACE(glyph.name);
+        Result ref = Convert(glyph.convert, glyph.outline(), -1);
+        ASSERT_EQ(ref.status, PRO_TK_NO_ERROR);
+        ASSERT_EQ(ref.leaked, 0u);
+        ASSERT_GT(ref.allocations, 5);
+        for (long k = 0; k < ref.allocations; k++) {
+            Result r = Convert(glyph.convert, glyph.outline(), k);
+            EXPECT_EQ(r.status, PRO_TK_OUT_OF_MEMORY) << "allocation " << k;
+            EXPECT_TRUE(r.all_null) << "allocation " << k << ": " << r.size << " entities left";
+            EXPECT_EQ(r.leaked, 0u) << "allocation " << k;
+        }
+    }
+}
+
+// Fails call the (k+1)-th time it is made during the conversion, for every k in turn; with
+// times -1 every call from then on fails.
+void SweepHostCall(const Glyph &glyph, const char *call, int times, bool stops)
+{
+    Result ref = Convert(glyph.convert, glyph.outline(), -1);
+    ASSERT_EQ(ref.status, PRO_TK_NO_ERROR);
+    for (int k = 0; k <= 1000; k++) {
+        SCOPED_TRACE(std::string(call) + " failing after " + std::to_string(k) + " calls");
+        Result r = Convert(glyph.convert, glyph.outline(), -1, HostFault{call, times, k});
+        EXPECT_EQ(r.leaked, 0u);
+        if (r.calls <= k) {
+            // The call was made k times or fewer: nothing failed.
+            EXPECT_EQ(r.status, PRO_TK_NO_ERROR);
+            EXPECT_EQ(r.summary, ref.summary);
+            return;
+        }
+        if (stops) {
+            EXPECT_EQ(r.status, PRO_TK_OUT_OF_MEMORY);
+            EXPECT_TRUE(r.all_null) << r.size << " entities left";
+        } else {
+            // A failed size query costs simplification, never validity.
+            EXPECT_EQ(r.status, PRO_TK_NO_ERROR);
+            EXPECT_FALSE(r.summary.empty());
+            EXPECT_GE(r.size, ref.size);
+        }
+    }
+    ADD_FAILURE() << call << ": no end to the calls";
+}
+
+TEST(ConverterFaults, FailingAppendsRemovalsAndArrays)
+{
+    std::vector<Glyph> glyphs = Glyphs();
+    static RealGlyph dejavu_g, csnn_b;
+    if (dejavu_g.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'g', true))
+        glyphs.push_back({"DejaVu Sans g", TTF_GlyphData_to_Pro2dEntdefArray, [] { return dejavu_g.g(); }});
+    if (csnn_b.Load(std::string(VYX_SOURCE_ROOT) + "/fonts/csnn.nlf", 'B', false))
+        glyphs.push_back({"csnn B", LineF_GlyphData_to_Pro2dEntdefArray, [] { return csnn_b.g(); }});
+    for (auto &glyph : glyphs) {
+        SCOPED_TRACE(glyph.name);
+        SweepHostCall(glyph, "ProArrayObjectAdd", 1, true);
+        SweepHostCall(glyph, "ProArrayObjectAdd", -1, true);
+        SweepHostCall(glyph, "ProArrayObjectRemove", 1, true);
+        SweepHostCall(glyph, "ProArrayObjectRemove", -1, true);
+        SweepHostCall(glyph, "ProArrayAlloc", 1, true);
+        SweepHostCall(glyph, "ProArraySizeGet", 1, false);
+        SweepHostCall(glyph, "ProArraySizeGet", -1, false);
+    }
+}
+
+TEST(ConverterFaults, FailureIsLoggedWithTheCallText)
+{
+    Outline o{{{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}};
+    EntArray a;
+    LogCapture log;
+    vyx::host::faults().inject("ProArrayObjectAdd", PRO_TK_GENERAL_ERROR, 1, 1);
+    EXPECT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(o.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_OUT_OF_MEMORY);
+    vyx::host::faults().clear();
+    EXPECT_NE(log.Text().find("ProArrayObjectAdd( array, PRO_VALUE_UNUSED, 1, &linedef ); ../source/bspline.cpp, "
+                              "line "),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find(": Error number -1 (PRO_TK_GENERAL_ERROR)\n"), std::string::npos);
+    EXPECT_EQ(a.Size(), 0);
+}
+
+}  // namespace

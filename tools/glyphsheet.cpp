@@ -1,9 +1,11 @@
 // glyphsheet: draws every glyph of a font file as a grid of cells in SVG (and PNG when
 // rsvg-convert is installed), from the outlines that the font library hands out.
 //
-//   glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--png] <font file> <out.svg>
+//   glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--sample TEXT]... [--png]
+//              <font file> <out.svg>
 //
-// --glyphs draws only the glyph indexes FIRST to LAST.
+// --glyphs draws only the glyph indexes FIRST to LAST; each --sample sets a line of UTF-8 text
+// in the font above the grid.
 //
 // Each cell shows the character code and the character, the glyph index and the advance; the
 // baseline, the capital height (measured as the add-in measures it) and the x-height; the
@@ -113,7 +115,8 @@ bool toPng(const std::string& svg, const std::string& png) {
 }
 
 int usage() {
-    std::cerr << "usage: glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--png] <font file> <out.svg>\n";
+    std::cerr << "usage: glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--sample TEXT]... [--png]\n"
+                 "                  <font file> <out.svg>\n";
     return 2;
 }
 
@@ -129,6 +132,7 @@ int main(int argc, char** argv) {
         if (a == "--png") png = true;
         else if (a == "--columns" && i + 1 < argc) options.columns = std::atoi(argv[++i]);
         else if (a == "--em" && i + 1 < argc) options.emPixels = std::atof(argv[++i]);
+        else if (a == "--sample" && i + 1 < argc) options.samples.push_back(argv[++i]);
         else if (a == "--glyphs" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d-%d", &firstGlyph, &lastGlyph) != 2) return usage();
         }

@@ -96,55 +96,57 @@ void MetricsLayer::draw(const Font& font, const Glyph& g, const Cell& c, Svg& sv
 // each on-curve point ends a run; the control points of a run make quadratic pieces with implied
 // on-curve points halfway between neighbouring control points; points after the last on-curve
 // point draw nothing.
-void StrokeLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
-    for (size_t k = 0; k < g.contours.size(); ++k) {
-        const auto& s = g.contours[k];
-        if (s.empty()) continue;
-        std::string d = "M" + num(c.px(s[0].x)) + " " + num(c.py(s[0].y));
-        std::vector<Point> controls;
-        double cx = s[0].x, cy = s[0].y;
-        for (size_t i = 1; i < s.size(); ++i) {
-            if (!s[i].on) {
-                controls.push_back(s[i]);
-                continue;
-            }
-            if (controls.empty()) {
-                d += " L" + num(c.px(s[i].x)) + " " + num(c.py(s[i].y));
-            } else {
-                for (size_t m = 0; m < controls.size(); ++m) {
-                    double ex, ey;
-                    if (m + 1 < controls.size()) {
-                        ex = (controls[m].x + controls[m + 1].x) * 0.5;
-                        ey = (controls[m].y + controls[m + 1].y) * 0.5;
-                    } else {
-                        ex = s[i].x, ey = s[i].y;
-                    }
-                    d += " Q" + num(c.px(controls[m].x)) + " " + num(c.py(controls[m].y)) + " " + num(c.px(ex)) +
-                         " " + num(c.py(ey));
-                }
-                controls.clear();
-            }
-            cx = s[i].x, cy = s[i].y;
+std::string strokePath(const std::vector<Point>& s, const Cell& c) {
+    if (s.empty()) return "";
+    std::string d = "M" + num(c.px(s[0].x)) + " " + num(c.py(s[0].y));
+    std::vector<Point> controls;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (!s[i].on) {
+            controls.push_back(s[i]);
+            continue;
         }
-        (void)cx, (void)cy;
-        svg.path(d, strokeColour(k), std::max(1.0, c.scale * 28));
+        if (controls.empty()) {
+            d += " L" + num(c.px(s[i].x)) + " " + num(c.py(s[i].y));
+            continue;
+        }
+        for (size_t m = 0; m < controls.size(); ++m) {
+            double ex = s[i].x, ey = s[i].y;
+            if (m + 1 < controls.size()) {
+                ex = (controls[m].x + controls[m + 1].x) * 0.5;
+                ey = (controls[m].y + controls[m + 1].y) * 0.5;
+            }
+            d += " Q" + num(c.px(controls[m].x)) + " " + num(c.py(controls[m].y)) + " " + num(c.px(ex)) + " " +
+                 num(c.py(ey));
+        }
+        controls.clear();
     }
+    return d;
+}
+
+// Draws each stroke as the add-in reads it: the pen goes down on the first point whatever its
+// flag; each on-curve point ends a run; the control points of a run make quadratic pieces with
+// implied on-curve points halfway between neighbouring control points; points after the last
+// on-curve point draw nothing.
+void StrokeLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
+    for (size_t k = 0; k < g.contours.size(); ++k)
+        if (!g.contours[k].empty()) svg.path(strokePath(g.contours[k], c), strokeColour(k), std::max(1.0, c.scale * 28));
 }
 
 void PointLayer::draw(const Font&, const Glyph& g, const Cell& c, Svg& svg) const {
+    const double mark = std::clamp(c.scale * 9, 0.8, 1.3), start = std::clamp(c.scale * 22, 1.6, 3.2);
     for (size_t k = 0; k < g.contours.size(); ++k) {
         const auto& s = g.contours[k];
         for (size_t i = 0; i + 1 < s.size(); ++i)
             if (!s[i].on || !s[i + 1].on)
                 svg.line(c.px(s[i].x), c.py(s[i].y), c.px(s[i + 1].x), c.py(s[i + 1].y), "#909090", 0.4, "1.5 1.5");
         for (size_t i = 1; i < s.size(); ++i) {
-            if (s[i].on) svg.rect(c.px(s[i].x) - 1.3, c.py(s[i].y) - 1.3, 2.6, 2.6, "#202020", "none");
-            else svg.circle(c.px(s[i].x), c.py(s[i].y), 1.5, "white", "#202020");
+            if (s[i].on) svg.rect(c.px(s[i].x) - mark, c.py(s[i].y) - mark, 2 * mark, 2 * mark, "#202020", "none");
+            else svg.circle(c.px(s[i].x), c.py(s[i].y), mark * 1.15, "white", "#202020");
         }
         if (s.empty()) continue;
         const std::string col = strokeColour(k);
-        svg.circle(c.px(s[0].x), c.py(s[0].y), 3.2, s[0].on ? col : "white", col);
-        svg.text(c.px(s[0].x) + 3.5, c.py(s[0].y) - 3, std::to_string(k + 1), 7, col);
+        svg.circle(c.px(s[0].x), c.py(s[0].y), start, s[0].on ? col : "white", col);
+        svg.text(c.px(s[0].x) + start + 0.5, c.py(s[0].y) - start, std::to_string(k + 1), 7, col);
     }
 }
 
@@ -172,6 +174,33 @@ std::vector<std::unique_ptr<Layer>> defaultLayers() {
     return v;
 }
 
+namespace {
+
+std::vector<uint32_t> codePoints(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) cp = c & (0x3F >> extra);
+        ++i;
+        for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
+        out.push_back(cp);
+    }
+    return out;
+}
+
+const Glyph* glyphOf(const Font& font, uint32_t code) {
+    for (const Glyph& g : font.glyphs)
+        for (uint32_t c : g.codes)
+            if (c == code) return &g;
+    for (const Glyph& g : font.glyphs)
+        if (g.index == 0) return &g;
+    return nullptr;
+}
+
+}  // namespace
+
 std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& layers, const Options& o) {
     const double scale = o.emPixels / std::max(1, font.unitsPerEm);
     int maxAdvance = font.unitsPerEm / 2, minX = 0;
@@ -184,9 +213,25 @@ std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& 
     const double cellH = (font.ascender - font.descender) * scale + label + 2 * pad;
     const int cols = std::max(1, o.columns);
     const int rows = static_cast<int>((font.glyphs.size() + cols - 1) / cols);
-    const double title = 28;
+    const double sampleScale = o.sampleEmPixels / std::max(1, font.unitsPerEm);
+    const double sampleLine = (font.ascender - font.descender) * sampleScale + 6;
+    const double title = 28 + sampleLine * static_cast<double>(o.samples.size());
     Svg svg;
     svg.text(8, 19, font.title, 14, "#000000");
+    // Sample lines, set glyph after glyph by their advances.
+    for (size_t l = 0; l < o.samples.size(); ++l) {
+        Cell c{};
+        c.scale = sampleScale;
+        c.ox = 8;
+        c.oy = 28 + static_cast<double>(l) * sampleLine + font.ascender * sampleScale;
+        for (uint32_t code : codePoints(o.samples[l])) {
+            const Glyph* g = glyphOf(font, code);
+            if (!g) continue;
+            for (const auto& stroke : g->contours)
+                if (!stroke.empty()) svg.path(strokePath(stroke, c), "#000000", std::max(0.8, sampleScale * 50));
+            c.ox += g->advance * sampleScale;
+        }
+    }
     for (size_t i = 0; i < font.glyphs.size(); ++i) {
         const Glyph& g = font.glyphs[i];
         Cell c;
@@ -199,7 +244,14 @@ std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& 
         svg.rect(c.left, c.top, c.width, c.height, "none", "#d8d8d8");
         for (const auto& layer : layers) layer->draw(font, g, c, svg);
     }
-    return svg.document(cols * cellW, title + rows * cellH);
+    double width = cols * cellW;
+    for (const std::string& line : o.samples) {
+        double w = 16;
+        for (uint32_t code : codePoints(line))
+            if (const Glyph* g = glyphOf(font, code)) w += g->advance * sampleScale;
+        width = std::max(width, w);
+    }
+    return svg.document(width, title + rows * cellH);
 }
 
 }  // namespace sheet

@@ -84,13 +84,18 @@ public:
 
 struct Options {
     int columns = 16;
-    double emPixels = 140;  // pixels per em
+    double emPixels = 140;      // pixels per em
+    std::vector<std::string> samples;  // UTF-8 lines set in the font above the grid
+    double sampleEmPixels = 60;
 };
 
 std::vector<std::unique_ptr<Layer>> defaultLayers();
 
 // The SVG document of the whole sheet.
 std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& layers, const Options& options);
+
+// The SVG path of a stroke as the add-in reads it (see StrokeLayer), in the cell's pixels.
+std::string strokePath(const std::vector<Point>& stroke, const Cell& cell);
 
 // The colour of stroke k.
 std::string strokeColour(size_t k);

@@ -187,9 +187,11 @@ TEST_F(Csnn, MetricsAreThoseOfTheGrid) {
     }
 }
 
-// Round strokes are quadratic curves, straight ones lines only; where two pieces of a stroke meet
-// they either continue each other (within 2 degrees, well inside the 5 degrees under which the
-// add-in joins them) or make a clear corner (8 degrees or more).
+// Round strokes are quadratic curves, straight ones lines only. Wherever pieces meet (inside a
+// stroke, or the ends of different strokes on one point) they either continue each other within
+// 2 degrees, well inside the 5 degrees under which the add-in joins them, or make a clear corner
+// of 8 degrees or more. A piece runs from one on-curve point to the next (from the first point
+// of its stroke whatever its flag); its direction at an end points to its neighbouring point.
 TEST_F(Csnn, RoundLettersAreCurvesAndJointsAreSmoothOrCorners) {
     ASSERT_TRUE(font.ok());
     auto hasControlPoints = [&](char c) {
@@ -200,25 +202,36 @@ TEST_F(Csnn, RoundLettersAreCurvesAndJointsAreSmoothOrCorners) {
     };
     for (char c : std::string("OCGSJUQDBPR023568@abcdefghjmnopqrstu"))
         EXPECT_TRUE(hasControlPoints(c)) << c;
-    for (char c : std::string("AEFHIKLMNTVWXYZ147iklvwxz"))  // 'i' has its dot: not here
-        if (c != 'i') {
-            EXPECT_FALSE(hasControlPoints(c)) << c;
-        }
+    for (char c : std::string("AEFHIKLMNTVWXYZ147klvwxz"))
+        EXPECT_FALSE(hasControlPoints(c)) << c;
 
+    struct Ray {  // a piece leaving point (x, y) towards (tx, ty)
+        int x, y, tx, ty;
+    };
     for (uint16_t c : mappedCodes(font.get())) {
         Outline o(font.get(), c);
+        std::vector<Ray> rays;
         for (int k = 0; k < o.g.numEndPts; ++k) {
             const int first = o.first(k), last = o.g.endPts[k];
-            for (int i = first + 1; i < last; ++i) {
-                const TTF_POINT &a = o.g.points[i - 1], &b = o.g.points[i], &n = o.g.points[i + 1];
-                if (!b.onCurve) continue;
-                const double ax = b.x - a.x, ay = b.y - a.y, bx = n.x - b.x, by = n.y - b.y;
-                const double cosine = (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by));
-                const double degrees = std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180 / M_PI;
-                EXPECT_TRUE(degrees < 2 || degrees >= 8)
-                    << "U+" << std::hex << c << std::dec << " stroke " << k << " point " << i - first << ": " << degrees;
+            int s = first;
+            for (int i = first + 1; i <= last; ++i) {
+                if (!o.g.points[i].onCurve) continue;
+                const TTF_POINT *p = o.g.points;
+                rays.push_back({p[s].x, p[s].y, p[s + 1].x, p[s + 1].y});
+                rays.push_back({p[i].x, p[i].y, p[i - 1].x, p[i - 1].y});
+                s = i;
             }
         }
+        for (size_t i = 0; i < rays.size(); ++i)
+            for (size_t j = i + 1; j < rays.size(); ++j) {
+                const Ray &a = rays[i], &b = rays[j];
+                if (a.x != b.x || a.y != b.y) continue;
+                const double ax = a.tx - a.x, ay = a.ty - a.y, bx = b.tx - b.x, by = b.ty - b.y;
+                const double cosine = (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by));
+                const double bend = 180 - std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180 / M_PI;
+                EXPECT_TRUE(bend < 2 || bend >= 8)
+                    << "U+" << std::hex << c << std::dec << " at " << a.x << "," << a.y << ": " << bend << " degrees";
+            }
     }
 }
 

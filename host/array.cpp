@@ -39,7 +39,8 @@ Header *allocate(int capacity, int obj_size)
     size_t bytes = static_cast<size_t>(capacity) * static_cast<size_t>(obj_size);
     if (obj_size > 0 && bytes / static_cast<size_t>(obj_size) != static_cast<size_t>(capacity))
         return nullptr;
-    if (bytes > std::numeric_limits<size_t>::max() - sizeof(Header))
+    // The host keeps no array above 1 GiB: a larger request is answered as out of memory.
+    if (bytes > (size_t(1) << 30))
         return nullptr;
     return static_cast<Header *>(std::calloc(1, sizeof(Header) + (bytes == 0 ? 1 : bytes)));
 }

@@ -86,6 +86,58 @@ const MessageFile &message_file(const std::string &path)
     return messages().files[path] = mf;
 }
 
+// A placeholder at text[i] ('%'): its number, width and precision (-1 when not given), its
+// conversion and the index behind it. False when text[i] begins no placeholder.
+struct Placeholder {
+    int number = 0;
+    int width = -1;
+    int precision = -1;
+    char conversion = 0;
+    size_t end = 0;
+};
+
+bool placeholder_at(const std::string &text, size_t i, Placeholder &ph)
+{
+    size_t j = i + 1;
+    int n = 0;
+    bool digits = false;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && n < 100) {
+        n = n * 10 + (text[j] - '0');
+        digits = true;
+        ++j;
+    }
+    if (!digits)
+        return false;
+    ph = Placeholder();
+    ph.number = n;
+    if (j < text.size() && text[j] == '(') {
+        size_t k = j + 1;
+        int w = 0, p = -1;
+        bool wd = false;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9' && w < 100) {
+            w = w * 10 + (text[k] - '0');
+            wd = true;
+            ++k;
+        }
+        if (k < text.size() && text[k] == '.') {
+            ++k;
+            p = 0;
+            while (k < text.size() && text[k] >= '0' && text[k] <= '9' && p < 100)
+                p = p * 10 + (text[k++] - '0');
+        }
+        if (k < text.size() && text[k] == ')') {
+            ph.width = wd ? w : -1;
+            ph.precision = p;
+            j = k + 1;
+        }
+    }
+    if (j >= text.size() || std::string("swdfeg").find(text[j]) == std::string::npos)
+        return false;
+    ph.conversion = text[j];
+    ph.end = j + 1;
+    return true;
+}
+
 // The highest placeholder number in a text, or -1.
 int highest_placeholder(const std::string &text)
 {
@@ -97,16 +149,9 @@ int highest_placeholder(const std::string &text)
             ++i;
             continue;
         }
-        size_t j = i + 1;
-        int n = 0;
-        bool digits = false;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && n < 100) {
-            n = n * 10 + (text[j] - '0');
-            digits = true;
-            ++j;
-        }
-        if (digits && n > highest)
-            highest = n;
+        Placeholder ph;
+        if (placeholder_at(text, i, ph) && ph.number > highest)
+            highest = ph.number;
     }
     return highest;
 }
@@ -128,68 +173,36 @@ std::string fill(const std::string &text, const std::vector<void *> &args)
             i += 2;
             continue;
         }
-        size_t j = i + 1;
-        int n = 0;
-        bool digits = false;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && n < 100) {
-            n = n * 10 + (text[j] - '0');
-            digits = true;
-            ++j;
-        }
-        int width = -1, precision = -1;
-        if (digits && j < text.size() && text[j] == '(') {
-            size_t k = j + 1;
-            int w = 0, p = -1;
-            bool wd = false;
-            while (k < text.size() && text[k] >= '0' && text[k] <= '9' && w < 100) {
-                w = w * 10 + (text[k] - '0');
-                wd = true;
-                ++k;
-            }
-            if (k < text.size() && text[k] == '.') {
-                ++k;
-                p = 0;
-                while (k < text.size() && text[k] >= '0' && text[k] <= '9' && p < 100)
-                    p = p * 10 + (text[k++] - '0');
-            }
-            if (k < text.size() && text[k] == ')') {
-                width = wd ? w : -1;
-                precision = p;
-                j = k + 1;
-            }
-        }
-        if (!digits || j >= text.size() || std::string("swdfeg").find(text[j]) == std::string::npos) {
+        Placeholder ph;
+        if (!placeholder_at(text, i, ph)) {
             out.push_back(c);   // not a placeholder: shown as it stands
             ++i;
             continue;
         }
-        char conv = text[j];
-        void *arg = static_cast<size_t>(n) < args.size() ? args[static_cast<size_t>(n)] : nullptr;
-        std::string piece;
+        void *arg = static_cast<size_t>(ph.number) < args.size() ? args[static_cast<size_t>(ph.number)] : nullptr;
         if (arg == nullptr) {
-            piece = "(null)";
-        } else if (conv == 's') {
-            piece = static_cast<const char *>(arg);
-        } else if (conv == 'w') {
-            piece = to_utf8(static_cast<const char16_t *>(arg));
+            out += "(null)";
+        } else if (ph.conversion == 's') {
+            out += static_cast<const char *>(arg);
+        } else if (ph.conversion == 'w') {
+            out += to_utf8(static_cast<const char16_t *>(arg));
         } else {
             std::string fmt = "%";
-            if (width >= 0)
-                fmt += std::to_string(width);
-            if (precision >= 0)
-                fmt += "." + std::to_string(precision);
+            if (ph.width >= 0)
+                fmt += std::to_string(ph.width);
+            if (ph.precision >= 0)
+                fmt += "." + std::to_string(ph.precision);
             char buf[512];
-            if (conv == 'd') {
+            if (ph.conversion == 'd') {
                 fmt += "d";
                 std::snprintf(buf, sizeof buf, fmt.c_str(), *static_cast<const int *>(arg));
             } else {
-                fmt += conv;
+                fmt += ph.conversion;
                 std::snprintf(buf, sizeof buf, fmt.c_str(), *static_cast<const double *>(arg));
             }
-            piece = buf;
+            out += buf;
         }
-        out += piece;
-        i = j + 1;
+        i = ph.end;
     }
     return out;
 }

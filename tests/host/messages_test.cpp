@@ -1,0 +1,190 @@
+// Messages with placeholders, and typed input with ranges, empty answers and aborts.
+
+#include "fixture.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace vyx::host;
+
+class Messages : public HostTest {
+protected:
+    std::string last_message() const
+    {
+        auto m = entries("message");
+        return m.empty() ? "" : m.back();
+    }
+};
+
+const char16_t *msgfile = u"vyxtext_msg.txt";
+
+TEST_F(Messages, PlaceholdersAreFilledByNumberFromPointers)
+{
+    double range[2] = {0.01, 1000.0};
+    double size = 2.5;
+    ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0],
+                                &range[1], &size),
+              PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "Enter the text size between 0.010 and 1000.000 [2.500]:");
+    int spacing[3] = {-100, 200, 15};
+    ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Enter text spacing between %0d and %1d [%2d] :", &spacing[0],
+                                &spacing[1], &spacing[2]),
+              PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "Enter the letter spacing in percent between -100 and 200 [15]:");
+    char16_t text[] = u"\u017Dlu\u0165ou\u010Dk\u00FD";
+    ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Enter text [%0w]:", text), PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "Enter the text [\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD]:");
+    char font[] = "csnn.nlf";
+    ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Use default font %0s", font), PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "The font of the feature cannot be used; using the default font csnn.nlf.");
+}
+
+TEST_F(Messages, AMessageFileOfOurOwnFormat)
+{
+    // Placeholders out of order, a per cent sign, a placeholder used twice, a stray per cent.
+    std::string dir = ::testing::TempDir() + "msgdir";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::ofstream(dir + "/t.txt") << "# test\n\nK two | %1s before %0d, 100%% and %1s, 5% off\nK plain|  spaced text  \n";
+    config().message_dir = dir;
+    int n = 7;
+    char s[] = "it";
+    ASSERT_EQ(ProMessageDisplay(u"t.txt", "K two", &n, s), PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "it before 7, 100% and it, 5% off");
+    ASSERT_EQ(ProMessageDisplay(u"t.txt", "K plain"), PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "spaced text");
+
+    // A key missing from the file: the status, and the key is shown.
+    EXPECT_EQ(ProMessageDisplay(u"t.txt", "VYXTEXT No such key"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_EQ(transcript().entries().back().key, "VYXTEXT No such key");
+    EXPECT_NE(last_message().find("VYXTEXT No such key"), std::string::npos);
+    EXPECT_EQ(ProMessageDisplay(u"none.txt", "K plain"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_EQ(ProMessageDisplay(u"../t.txt", "K plain"), PRO_TK_BAD_INPUTS);
+
+    // A broken file is refused as a whole, naming the line.
+    std::ofstream(dir + "/bad.txt") << "A | one\nno bar here\n";
+    EXPECT_EQ(ProMessageDisplay(u"bad.txt", "A"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_NE(last_message().find("bad.txt:2: expected KEY | TEXT"), std::string::npos);
+    std::ofstream(dir + "/twice.txt") << "A | one\nA | two\n";
+    EXPECT_EQ(ProMessageDisplay(u"twice.txt", "A"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_NE(last_message().find("twice.txt:2: key \"A\" is listed twice"), std::string::npos);
+}
+
+TEST_F(Messages, TheShippedFileHoldsEveryKey)
+{
+    const char *keys[] = {
+        "VYXTEXT Select Plane", "VYXTEXT Select Second Plane", "VYXTEXT Select Third Plane",
+        "VYXTEXT Invalid Plane Selection", "VYXTEXT Invalid Ref1 Selection", "VYXTEXT Invalid Ref2 Selection",
+        "VYXTEXT Select Text Direction", "VYXTEXT Select Orient", "VYXTEXT Select VyxText feature",
+        "VYXTEXT Testing section", "VYXTEXT Use default font %0s", "VYXTEXT Error in section", "VYXTEXT Create section",
+        "VYXTEXT Solve section", "VYXTEXT Enter text [%0w]:", "VYXTEXT Select Font [%0s]:",
+        "VYXTEXT Unable to open font file %0s",
+        "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :",
+        "VYXTEXT Enter text spacing between %0d and %1d [%2d] :",
+        "VYXTEXT Enter text shear between %0(5.3)f and %1(5.3)f [%2(5.3)f] :",
+        "VYXTEXT Enter text rotate between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", "VYXTEXT Enter radius [%0(5.3)f] :",
+        "VYXTEXT Enter text coordinate X [%0(5.3)f] :", "VYXTEXT Enter text coordinate Y [%0(5.3)f] :",
+        "VYXTEXT Cannot deform", "VYXTEXT Memory error", "VYXTEXT VyxoraTEXT is supported only in Part mode"};
+    // Placeholder values for any key: pointers that suit every conversion of the key's text.
+    double d[3] = {1, 2, 3};
+    for (const char *key : keys) {
+        std::string k = key;
+        ProError st;
+        if (k.find("%0w") != std::string::npos)
+            st = ProMessageDisplay(msgfile, key, u"w");
+        else if (k.find("%0s") != std::string::npos)
+            st = ProMessageDisplay(msgfile, key, "s");
+        else if (k.find("%0d") != std::string::npos) {
+            int i[3] = {1, 2, 3};
+            st = ProMessageDisplay(msgfile, key, &i[0], &i[1], &i[2]);
+        } else
+            st = ProMessageDisplay(msgfile, key, &d[0], &d[1], &d[2]);
+        EXPECT_EQ(st, PRO_TK_NO_ERROR) << key;
+        EXPECT_EQ(last_message().find("(null)"), std::string::npos) << key;
+    }
+}
+
+class Reads : public Messages {};
+
+TEST_F(Reads, AnAnswerOutsideTheRangeIsAskedAgain)
+{
+    double range[2] = {0.01, 1000.0};
+    double size = 10.0;
+    ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0],
+                                &range[1], &size),
+              PRO_TK_NO_ERROR);
+    user("type 2000\ntype 0\ntype twelve\ntype 12.5e0\n");
+    ASSERT_EQ(ProMessageDoubleRead(range, &size), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(size, 12.5);
+    auto input = entries("input");
+    ASSERT_EQ(input.size(), 3u);
+    EXPECT_EQ(input[0], "2000 is outside the range [0.01, 1000]; asked again");
+    EXPECT_EQ(input[1], "0 is outside the range [0.01, 1000]; asked again");
+    EXPECT_EQ(input[2], "\"twelve\" is not a number; asked again");
+    // The prompt is shown again each time.
+    EXPECT_EQ(entries("message").size(), 4u);
+
+    int spacing = 5;
+    int irange[2] = {-100, 200};
+    user("type 201\ntype 1.5\ntype -100\n");
+    ASSERT_EQ(ProMessageIntegerRead(irange, &spacing), PRO_TK_NO_ERROR);
+    EXPECT_EQ(spacing, -100);
+    // No range: any number.
+    user("type -1e300\n");
+    ASSERT_EQ(ProMessageDoubleRead(nullptr, &size), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(size, -1e300);
+    user("type inf\ntype 4\n");
+    ASSERT_EQ(ProMessageDoubleRead(nullptr, &size), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(size, 4);
+}
+
+TEST_F(Reads, AnEmptyAnswerOrAnAbortLeavesTheValue)
+{
+    double d = 3.25;
+    int i = 42;
+    char16_t text[8] = u"KEEP";
+    user("type\nabort\ntype   \nabort\ntype\nabort\n");
+    EXPECT_NE(ProMessageDoubleRead(nullptr, &d), PRO_TK_NO_ERROR);
+    EXPECT_NE(ProMessageDoubleRead(nullptr, &d), PRO_TK_NO_ERROR);
+    EXPECT_NE(ProMessageIntegerRead(nullptr, &i), PRO_TK_NO_ERROR);
+    EXPECT_NE(ProMessageIntegerRead(nullptr, &i), PRO_TK_NO_ERROR);
+    EXPECT_NE(ProMessageStringRead(8, text), PRO_TK_NO_ERROR);
+    EXPECT_NE(ProMessageStringRead(8, text), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(d, 3.25);
+    EXPECT_EQ(i, 42);
+    EXPECT_EQ(std::u16string(text), u"KEEP");
+    EXPECT_FALSE(stopped());
+
+    // A session that ends while the host waits: an error, and the value stays.
+    EXPECT_NE(ProMessageDoubleRead(nullptr, &d), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(d, 3.25);
+    EXPECT_TRUE(stopped());
+    EXPECT_NE(error().find("the session ends while the host waits for typed input"), std::string::npos) << error();
+}
+
+TEST_F(Reads, AStringReadNeverWritesPastItsLength)
+{
+    char16_t buf[6];
+    for (auto &c : buf)
+        c = u'#';
+    user("type \"  two words  \"\ntype abcdefghij\ntype abcd\xF0\x9F\x98\x80\n");
+    ASSERT_EQ(ProMessageStringRead(6, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(std::u16string(buf), u"  two");
+    ASSERT_EQ(ProMessageStringRead(6, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(std::u16string(buf), u"abcde");
+    // A character of two units is not split.
+    ASSERT_EQ(ProMessageStringRead(6, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(std::u16string(buf), u"abcd");
+    EXPECT_EQ(ProMessageStringRead(0, buf), PRO_TK_BAD_INPUTS);
+}
+
+TEST_F(Reads, AnEventOfAnotherKindStopsTheSession)
+{
+    double d = 1;
+    user("# the user picks instead of typing\npick FRONT\n");
+    EXPECT_NE(ProMessageDoubleRead(nullptr, &d), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(d, 1);
+    EXPECT_EQ(error(), "test.ses:2: a pick while the host waits for typed input (a number)");
+}
+
+}  // namespace

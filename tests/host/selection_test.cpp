@@ -1,0 +1,242 @@
+// Selection: picks valid until the next pick, copies, filters, kinds of pick, surfaces.
+
+#include "fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace vyx::host;
+
+class Picks : public HostTest {
+protected:
+    // One pick of the given kinds; the status, with the pick in *out.
+    ProError pick(const char *option, ProSelection *out, ProSelFunctions *filters = nullptr, int *count = nullptr)
+    {
+        ProSelection *sel = nullptr;
+        int n = -1;
+        ProError st = ProSelect(option, 1, nullptr, filters, nullptr, nullptr, &sel, &n);
+        if (count != nullptr)
+            *count = n;
+        if (st == PRO_TK_NO_ERROR && n > 0)
+            *out = sel[0];
+        return st;
+    }
+    ProModelitem item_of(ProSelection s)
+    {
+        ProModelitem item{};
+        EXPECT_EQ(ProSelectionModelitemGet(s, &item), PRO_TK_NO_ERROR);
+        return item;
+    }
+};
+
+TEST_F(Picks, APickIsValidUntilTheNextPickAndACopyLasts)
+{
+    user("pick FRONT\npick TOP\n");
+    ProSelection first = nullptr, second = nullptr, copy = nullptr;
+    ASSERT_EQ(pick("datum,face", &first), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSelectionCopy(first, &copy), PRO_TK_NO_ERROR);
+    EXPECT_EQ(item_of(first).id, current_model()->surface_by_name("FRONT")->id);
+    // The host's pick may not be freed by the add-in.
+    ProSelection host_pick = first;
+    EXPECT_EQ(ProSelectionFree(&host_pick), PRO_TK_BAD_INPUTS);
+
+    ASSERT_EQ(pick("datum,face", &second), PRO_TK_NO_ERROR);
+    ProModelitem item;
+    EXPECT_EQ(ProSelectionModelitemGet(first, &item), PRO_TK_BAD_INPUTS);
+    Pro3dPnt p;
+    EXPECT_EQ(ProSelectionPoint3dGet(first, p), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(ProSelectionUnhighlight(first), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(item_of(copy).id, current_model()->surface_by_name("FRONT")->id);
+    EXPECT_EQ(item_of(second).id, current_model()->surface_by_name("TOP")->id);
+
+    ASSERT_EQ(ProSelectionFree(&copy), PRO_TK_NO_ERROR);
+    EXPECT_EQ(copy, nullptr);
+    ProSelection stale = copy;
+    EXPECT_EQ(ProSelectionFree(&stale), PRO_TK_BAD_INPUTS);
+}
+
+TEST_F(Picks, KindsOfPickAndWhatTheyName)
+{
+    Model &m = *current_model();
+    const struct {
+        const char *event;
+        const char *option;
+        ProType type;
+        const char *name;   // the surface or feature picked
+    } cases[] = {
+        {"pick FRONT", "datum,face", PRO_SURFACE, "FRONT"},
+        {"pick block_top", "datum,face", PRO_SURFACE, "BLOCK_TOP"},
+        {"pick HOLE", "face", PRO_SURFACE, "HOLE"},
+        {"pick RIGHT", "feature", PRO_FEATURE, "RIGHT"},
+        {"pick BLOCK_CHAMFER", "feature", PRO_FEATURE, "BLOCK"},   // geometry picks its feature
+        {"pick 7", "feature", PRO_FEATURE, "BLOCK"},
+    };
+    for (const auto &c : cases) {
+        user(std::string(c.event) + "\n");
+        ProSelection s = nullptr;
+        ASSERT_EQ(pick(c.option, &s), PRO_TK_NO_ERROR) << c.event << ": " << error();
+        ProModelitem item = item_of(s);
+        EXPECT_EQ(item.type, c.type) << c.event;
+        EXPECT_EQ(item.owner, handle_of(&m));
+        if (c.type == PRO_SURFACE)
+            EXPECT_EQ(item.id, m.surface_by_name(c.name)->id) << c.event;
+        else
+            EXPECT_EQ(item.id, m.feature_by_name(c.name)->id) << c.event;
+    }
+
+    const struct {
+        const char *event;
+        const char *option;
+        const char *error;
+    } refused[] = {
+        {"pick BLOCK_TOP", "datum", "test.ses:1: BLOCK_TOP is a face; this pick takes a datum plane"},
+        {"pick FRONT", "face", "test.ses:1: FRONT is a datum plane; this pick takes a face"},
+        {"pick NOWHERE", "datum,face", "test.ses:1: nothing named \"NOWHERE\" to pick as a datum plane or a face"},
+        {"pick 99", "feature", "test.ses:1: nothing named \"99\""},
+        {"pick FRONT at 0 0 1", "datum", "test.ses:1: the point (0, 0, 1) is not on FRONT"},
+        {"pick HOLE at 70 25 3", "face", "test.ses:1: the point (70, 25, 3) is not on HOLE"},
+        {"button \"datum\" \"Plane\"", "datum", "test.ses:1: a button press while the host waits for a pick (datum)"},
+    };
+    for (const auto &c : refused) {
+        user(std::string(c.event) + "\n");
+        ProSelection s = nullptr;
+        EXPECT_EQ(pick(c.option, &s), PRO_TK_USER_ABORT) << c.event;
+        EXPECT_TRUE(stopped());
+        EXPECT_EQ(error().substr(0, std::string(c.error).size()), c.error);
+    }
+    ProSelection s = nullptr;
+    EXPECT_EQ(pick("edge", &s), PRO_TK_BAD_INPUTS);
+}
+
+TEST_F(Picks, NothingPickedAnAbortAndSeveralPicks)
+{
+    user("pick none\nabort\npick FRONT\npick TOP\npick RIGHT\npick FRONT\npick none\n");
+    ProSelection s = nullptr;
+    int n = -1;
+    EXPECT_EQ(pick("datum", &s, nullptr, &n), PRO_TK_NO_ERROR);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(pick("datum", &s), PRO_TK_USER_ABORT);
+    ProSelection *sel = nullptr;
+    ASSERT_EQ(ProSelect("datum", 3, nullptr, nullptr, nullptr, nullptr, &sel, &n), PRO_TK_NO_ERROR);
+    ASSERT_EQ(n, 3);
+    int size = 0;
+    ASSERT_EQ(ProArraySizeGet(sel, &size), PRO_TK_NO_ERROR);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(item_of(sel[2]).id, current_model()->surface_by_name("RIGHT")->id);
+    ProArray a = sel;
+    EXPECT_EQ(ProArrayFree(&a), PRO_TK_BAD_INPUTS);   // the host's
+    ASSERT_EQ(ProSelect("datum", -1, nullptr, nullptr, nullptr, nullptr, &sel, &n), PRO_TK_NO_ERROR);
+    EXPECT_EQ(n, 1);
+    EXPECT_FALSE(stopped()) << error();
+}
+
+struct FilterLog {
+    std::vector<int> seen;
+    int refuse_id = 0;
+};
+
+ProError post_filter(ProSelection candidate, ProAppData data)
+{
+    auto *log = static_cast<FilterLog *>(data);
+    ProModelitem item;
+    if (ProSelectionModelitemGet(candidate, &item) != PRO_TK_NO_ERROR)
+        return PRO_TK_CONTINUE;
+    log->seen.push_back(item.id);
+    return item.id == log->refuse_id ? PRO_TK_CONTINUE : PRO_TK_NO_ERROR;
+}
+
+TEST_F(Picks, APostFilterRefusesACandidateAndThePickGoesOn)
+{
+    Model &m = *current_model();
+    FilterLog log;
+    log.refuse_id = m.feature_by_name("FRONT")->id;
+    ProSelFunctions filters = {nullptr, post_filter, nullptr, &log};
+    user("pick FRONT\npick BLOCK\n");
+    ProSelection s = nullptr;
+    ASSERT_EQ(pick("feature", &s, &filters), PRO_TK_NO_ERROR);
+    EXPECT_EQ(item_of(s).id, m.feature_by_name("BLOCK")->id);
+    EXPECT_EQ(log.seen, (std::vector<int>{1, 7}));
+    EXPECT_TRUE(transcript_has("feature 1 (FRONT) refused by the filter"));
+}
+
+TEST_F(Picks, SurfacesTheirTypeAndData)
+{
+    Model &m = *current_model();
+    const struct {
+        const char *name;
+        ProSrftype type;
+        Vec3 e3;
+        int orient;
+    } cases[] = {
+        {"FRONT", PRO_SRF_PLANE, {0, 0, 1}, 1},     {"TOP", PRO_SRF_PLANE, {0, 1, 0}, 1},
+        {"RIGHT", PRO_SRF_PLANE, {1, 0, 0}, 1},     {"BLOCK_BACK", PRO_SRF_PLANE, {0, 0, 1}, -1},
+        {"BLOCK_LEFT", PRO_SRF_PLANE, {-1, 0, 0}, 1}, {"HOLE", PRO_SRF_CYL, {0, 0, 1}, -1},
+    };
+    for (const auto &c : cases) {
+        ProGeomitem item{PRO_SURFACE, m.surface_by_name(c.name)->id, handle_of(&m)};
+        ProSurface surf = nullptr;
+        ASSERT_EQ(ProGeomitemToSurface(&item, &surf), PRO_TK_NO_ERROR);
+        ProSrftype type = 0;
+        ASSERT_EQ(ProSurfaceTypeGet(surf, &type), PRO_TK_NO_ERROR);
+        EXPECT_EQ(type, c.type) << c.name;
+        ProGeomitemdata *data = nullptr;
+        ASSERT_EQ(ProSurfaceDataGet(surf, &data), PRO_TK_NO_ERROR);
+        const ProSurfacedata *sd = data->data.p_surface_data;
+        EXPECT_EQ(sd->orient, c.orient) << c.name;
+        const double *e1 = type == PRO_SRF_PLANE ? sd->srf_shape.plane.e1 : sd->srf_shape.cylinder.e1;
+        const double *e2 = type == PRO_SRF_PLANE ? sd->srf_shape.plane.e2 : sd->srf_shape.cylinder.e2;
+        const double *e3 = type == PRO_SRF_PLANE ? sd->srf_shape.plane.e3 : sd->srf_shape.cylinder.e3;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(e3[k], c.e3[k]) << c.name;
+        // A right-handed frame: e1 x e2 = e3.
+        EXPECT_NEAR(e1[1] * e2[2] - e1[2] * e2[1], e3[0], 1e-12) << c.name;
+        EXPECT_NEAR(e1[2] * e2[0] - e1[0] * e2[2], e3[1], 1e-12) << c.name;
+        EXPECT_NEAR(e1[0] * e2[1] - e1[1] * e2[0], e3[2], 1e-12) << c.name;
+        ASSERT_EQ(ProGeomitemdataFree(&data), PRO_TK_NO_ERROR);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(ProGeomitemdataFree(&data), PRO_TK_BAD_INPUTS);
+    }
+    // The chamfer is neither perpendicular nor parallel to FRONT's neighbours.
+    Surface *ch = m.surface_by_name("BLOCK_CHAMFER");
+    EXPECT_NEAR(ch->e3[0], std::sqrt(0.5), 1e-12);
+    ProGeomitem feature_item{PRO_FEATURE, 1, handle_of(&m)};
+    ProSurface surf;
+    EXPECT_EQ(ProGeomitemToSurface(&feature_item, &surf), PRO_TK_BAD_INPUTS);
+    ProGeomitem gone{PRO_SURFACE, 999, handle_of(&m)};
+    EXPECT_EQ(ProGeomitemToSurface(&gone, &surf), PRO_TK_E_NOT_FOUND);
+}
+
+TEST_F(Picks, PointsHighlightsAndOwnSelections)
+{
+    Model &m = *current_model();
+    user("pick BLOCK_FRONT at 10 20 30\n");
+    ProSelection s = nullptr;
+    ASSERT_EQ(pick("face", &s), PRO_TK_NO_ERROR);
+    Pro3dPnt p;
+    ASSERT_EQ(ProSelectionPoint3dGet(s, p), PRO_TK_NO_ERROR);
+    EXPECT_EQ(p[0], 10);
+    EXPECT_EQ(p[1], 20);
+    EXPECT_EQ(p[2], 30);
+    int face = m.surface_by_name("BLOCK_FRONT")->id;
+    EXPECT_EQ(m.highlights.at({PRO_SURFACE, face}), PRO_COLOR_HIGHLITE);   // the host highlights a pick
+    ASSERT_EQ(ProSelectionUnhighlight(s), PRO_TK_NO_ERROR);
+    EXPECT_EQ(m.highlights.count({PRO_SURFACE, face}), 0u);
+
+    ProFeature feature{PRO_FEATURE, m.feature_by_name("BLOCK")->id, handle_of(&m)};
+    ProSelection own = nullptr;
+    ASSERT_EQ(ProSelectionAlloc(nullptr, &feature, &own), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSelectionHighlight(own, PRO_COLOR_WARNING), PRO_TK_NO_ERROR);
+    EXPECT_EQ(m.highlights.at({PRO_FEATURE, feature.id}), PRO_COLOR_WARNING);
+    user("pick FRONT\n");
+    ProSelection other = nullptr;
+    ASSERT_EQ(pick("datum", &other), PRO_TK_NO_ERROR);
+    EXPECT_EQ(item_of(own).id, feature.id);   // an own selection is not ended by a pick
+    ASSERT_EQ(ProSelectionUnhighlight(own), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSelectionFree(&own), PRO_TK_NO_ERROR);
+
+    ProFeature missing{PRO_FEATURE, 999, handle_of(&m)};
+    EXPECT_EQ(ProSelectionAlloc(nullptr, &missing, &own), PRO_TK_E_NOT_FOUND);
+}
+
+}  // namespace

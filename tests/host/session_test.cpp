@@ -1,0 +1,186 @@
+// Sessions: bad lines, host-side lines and their timing, expect lines, and fault injection.
+
+#include "fixture.h"
+
+namespace {
+
+using namespace vyx::host;
+
+class Sessions : public HostTest {};
+
+TEST_F(Sessions, BadLinesAreFoundWhenTheSessionIsRead)
+{
+    const struct {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"echo fine\n\n  # comment\nbutton \"A\"\n", "test.ses:4: button takes a menu and a button"},
+        {"button \"A\" \"B\" \"C\"\n", "test.ses:1: button takes a menu and a button"},
+        {"pick\n", "test.ses:1: pick takes a name"},
+        {"pick A at 1 2 x\n", "test.ses:1: pick point: 'x' is not a number"},
+        {"pick none at 1 2 3\n", "test.ses:1: pick takes a name"},
+        {"abort now\n", "test.ses:1: abort takes nothing"},
+        {"choose\n", "test.ses:1: choose takes one name"},
+        {"type \"a\" \"b\"\n", "test.ses:1: type takes one quoted text"},
+        {"echo \"open\n", "test.ses:1: a quote is not closed"},
+        {"model\n", "test.ses:1: unknown line 'model'"},
+        {"wait 5\n", "test.ses:1: unknown line 'wait'"},
+        {"expect\n", "test.ses:1: unknown expect form ''"},
+        {"expect sky blue\n", "test.ses:1: unknown expect form 'sky'"},
+    };
+    for (const auto &c : cases) {
+        try {
+            user(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const SessionError &e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.error).size()), c.error) << e.what();
+        }
+    }
+}
+
+TEST_F(Sessions, HostLinesRunWhereTheHostWaitsNext)
+{
+    user("ptmodeler on\nunits cm\nmode drawing\ntype 4\nmode part\necho between\nexpect transcript \"echo: between\"\n"
+         "type 5\n");
+    ASSERT_TRUE(session().run_prologue());
+    EXPECT_TRUE(config().pt_modeler);
+    EXPECT_EQ(current_model()->units, PRODB_UNIT_CM);
+    EXPECT_EQ(config().mode, PRO_MODE_DRAWING);
+    int v = 0;
+    ASSERT_EQ(ProMessageIntegerRead(nullptr, &v), PRO_TK_NO_ERROR);
+    EXPECT_EQ(v, 4);
+    EXPECT_EQ(config().mode, PRO_MODE_DRAWING);   // the next lines wait for the next read
+    ASSERT_EQ(ProMessageIntegerRead(nullptr, &v), PRO_TK_NO_ERROR);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(config().mode, PRO_MODE_PART);
+    EXPECT_FALSE(stopped()) << error();
+    EXPECT_TRUE(session().ended());
+
+    // A host line that fails stops the session at its line.
+    user("units parsec\ntype 1\n");
+    EXPECT_FALSE(session().run_prologue());
+    EXPECT_EQ(error(), "test.ses:1: units: mm, cm, m, inch or foot");
+    EXPECT_NE(ProMessageIntegerRead(nullptr, &v), PRO_TK_NO_ERROR);
+}
+
+TEST_F(Sessions, ExpectLinesCheckTheHostAndStopOnAMismatch)
+{
+    const char16_t *msgfile = u"vyxtext_msg.txt";
+    ProMessageDisplay(msgfile, "VYXTEXT Select Plane");
+    user("expect message \"VYXTEXT Select Plane\"\nexpect no-message \"VYXTEXT Select Plane\"\n"
+         "expect features 4\nexpect feature FRONT exists\nexpect feature 7 complete\nexpect feature GHOST absent\n"
+         "expect highlight TOP none\nexpect calls ProMessageDisplay 1\ntype ok\n");
+    // The session was loaded after the message: ordered expects look from there on.
+    char16_t buf[8];
+    EXPECT_NE(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(error().substr(0, 53), "test.ses:1: expected the message \"VYXTEXT Select Plan");
+
+    user("expect message \"VYXTEXT Select Plane\"\nexpect no-message \"VYXTEXT Select Plane\"\n"
+         "expect features 4\nexpect feature FRONT exists\nexpect feature 7 complete\nexpect feature GHOST absent\n"
+         "expect highlight TOP none\nexpect calls ProMessageDisplay 2\ntype ok\n");
+    ProMessageDisplay(msgfile, "VYXTEXT Select Plane");
+    ASSERT_EQ(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR) << error();
+    EXPECT_EQ(std::u16string(buf), u"ok");
+
+    const struct {
+        const char *line;
+        const char *error;
+    } failing[] = {
+        {"expect features 5\n", "the model has 4 features, not 5"},
+        {"expect feature FRONT absent\n", "feature FRONT is not absent (features: 1 FRONT, 3 TOP, 5 RIGHT, 7 BLOCK)"},
+        {"expect feature BLOCK incomplete\n", "feature BLOCK is not incomplete"},
+        {"expect highlight TOP 1\n", "TOP is not highlighted"},
+        {"expect highlight NOTHING 1\n", "nothing named \"NOTHING\" in the model"},
+        {"expect menu \"datum\" shown\n", "menu \"datum\" is not shown"},
+        {"expect button \"datum\" \"Plane\" active\n", "menu \"datum\" has no button \"Plane\""},
+        {"expect calls ProSelect 1\n", "ProSelect was called 0 times, not 1"},
+        {"expect transcript \"never said\"\n", "expected \"never said\" in the transcript"},
+        {"expect file /nonexistent/f contains \"x\"\n", "no file /nonexistent/f"},
+        {"expect features many\n", "expect features: 'many' is not a whole number"},
+    };
+    for (const auto &c : failing) {
+        user(std::string(c.line) + "type x\n");
+        EXPECT_NE(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR) << c.line;
+        EXPECT_EQ(error().rfind("test.ses:1: ", 0), 0u) << error();
+        EXPECT_NE(error().find(c.error), std::string::npos) << error();
+    }
+}
+
+TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
+{
+    ProMdl m;
+    auto run = [&](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += ProMdlCurrentGet(&m) == PRO_TK_NO_ERROR ? "." : "x";
+        return out;
+    };
+    faults().inject("ProMdlCurrentGet", PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(run(3), "x..");
+    faults().inject("ProMdlCurrentGet", PRO_TK_GENERAL_ERROR, 2, 1);
+    EXPECT_EQ(run(5), ".xx..");
+    faults().inject("ProMdlCurrentGet", PRO_TK_OUT_OF_MEMORY, -1, 2);
+    EXPECT_EQ(run(5), "..xxx");
+    EXPECT_EQ(faults().count("ProMdlCurrentGet"), 13);
+    faults().clear();
+    EXPECT_EQ(run(2), "..");
+
+    // Any call, after K calls of any kind.
+    faults().inject("*", PRO_TK_CANT_WRITE, 1, 2);
+    int size;
+    ProArray a = nullptr;
+    EXPECT_EQ(ProArrayAlloc(0, 4, 1, &a), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProArraySizeGet(a, &size), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProArrayFree(&a), PRO_TK_CANT_WRITE);
+    EXPECT_EQ(ProArrayFree(&a), PRO_TK_NO_ERROR);
+    EXPECT_TRUE(transcript_has("fault: ProArrayFree fails with PRO_TK_CANT_WRITE (-17)"));
+
+    // From a session, by name or by number.
+    user("fail ProMenuCreate PRO_TK_E_NOT_FOUND times 2\nfail ProMenuDelete -26 after 1\ntype go\n");
+    char16_t buf[4];
+    ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
+    int id;
+    EXPECT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "X", &id), PRO_TK_E_NOT_FOUND);
+    EXPECT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "X", &id), PRO_TK_E_NOT_FOUND);
+    EXPECT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "X", &id), PRO_TK_E_NOT_FOUND);   // no such menu, this time for real
+    EXPECT_EQ(ProMenuDelete(), PRO_TK_E_NOT_FOUND);
+    EXPECT_EQ(ProMenuDelete(), PRO_TK_NOT_VALID);
+
+    const struct {
+        const char *line;
+        const char *error;
+    } bad[] = {
+        {"fail ProSelect\n", "usage: fail CALL STATUS"},
+        {"fail ProSelect 0\n", "a fault needs a non-zero status"},
+        {"fail ProSelect 5\n", "'5' is no status"},
+        {"fail ProSelect PRO_TK_USER_ABORT times 0\n", "times takes 1 to 1000000"},
+        {"fail ProSelect PRO_TK_USER_ABORT after -1\n", "after takes 0 to 100000000"},
+        {"fail ProSelect PRO_TK_USER_ABORT sometimes\n", "usage: fail CALL STATUS"},
+    };
+    for (const auto &c : bad) {
+        user(c.line);
+        EXPECT_FALSE(session().run_prologue());
+        EXPECT_EQ(error().rfind("test.ses:1: ", 0), 0u) << error();
+        EXPECT_NE(error().find(c.error), std::string::npos) << error();
+    }
+}
+
+TEST_F(Sessions, ExtensionsRegisterTheirOwnLinesAndExpectForms)
+{
+    int seen = 0;
+    Session::add_command("model load", [&](const Line &line) { seen += static_cast<int>(line.words.size()); });
+    Session::add_expect("section", [&](const Line &line) {
+        if (line.words.size() != 3)
+            throw SessionError("expect section N");
+        seen += 100;
+    });
+    user("model load part.json\nexpect section 1\nmodel new\ntype x\n");
+    char16_t buf[4];
+    ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
+    EXPECT_EQ(seen, 103);
+    user("expect section\ntype x\n");
+    EXPECT_NE(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(error(), "test.ses:1: expect section N");
+}
+
+}  // namespace

@@ -236,6 +236,33 @@ std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& g
         error = "a font needs between 1 and 65534 glyphs";
         return {};
     }
+    // Every number must fit its field: coordinates, boxes and offsets 16-bit signed, advances
+    // 16-bit unsigned, a glyph's points and contours 16-bit counts.
+    for (const Glyph& g : glyphs) {
+        auto fits = [](long v) { return v >= -32768 && v <= 32767; };
+        if (g.advance < 0 || g.advance > 0xFFFF) {
+            error = "glyph '" + g.name + "' has an advance outside 0 to 65535";
+            return {};
+        }
+        size_t points = 0;
+        for (const auto& c : g.contours) {
+            points += c.size();
+            for (const Point& p : c)
+                if (!fits(p.x) || !fits(p.y)) {
+                    error = "glyph '" + g.name + "' has a point outside the 16-bit range";
+                    return {};
+                }
+        }
+        if (points > 0xFFFF || g.contours.size() > 0x7FFF || g.components.size() > 0xFFFF) {
+            error = "glyph '" + g.name + "' has too many points, strokes or components";
+            return {};
+        }
+        for (const Component& c : g.components)
+            if (!fits(c.dx) || !fits(c.dy)) {
+                error = "glyph '" + g.name + "' has a component offset outside the 16-bit range";
+                return {};
+            }
+    }
     // Composite structure: components in range, no cycles; flattened counts for "maxp".
     std::vector<Flat> flat(n);
     std::vector<int> state(n, 0);  // 0 new, 1 on the path, 2 done

@@ -38,11 +38,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bspline.h"
+#include "ent2d.h"
 #include "host.h"
 #include "outline_clean.h"
 #include "source_test_util.h"
@@ -294,6 +295,134 @@ TEST(ConverterFaults, FailureIsLoggedWithTheCallText)
         << log.Text();
     EXPECT_NE(log.Text().find(": Error number -1 (PRO_TK_GENERAL_ERROR)\n"), std::string::npos);
     EXPECT_EQ(a.Size(), 0);
+}
+
+// The call text of each failing call, as the status check logs it.
+TEST(ConverterFaults, EachFailureIsLoggedWithItsCallText)
+{
+    static Outline ttf{{{0, 0, 1}, {100, 0, 1}, {200, 0, 1}, {200, 100, 1}, {100, 100, 0}, {0, 100, 0}},
+                       {{0, 0, 1}, {10, 0, 1}, {20, 0, 1}, {20, 10, 1}, {-10, 10, 1}, {-10, 0, 1}}};
+    static Outline strokes{{{0, 0, 1}, {100, 0, 1}, {200, 0, 1}}, {{300, 0, 1}, {300, 100, 0}, {400, 100, 1}}};
+    struct {
+        Converter convert;
+        TTF_GlyphData *glyph;
+        const char *call;
+        int after;
+        const char *text;
+        ProError status;
+    } cases[] = {
+        {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectAdd", 0,
+         "ProArrayObjectAdd( array, PRO_VALUE_UNUSED, 1, &linedef )", PRO_TK_OUT_OF_MEMORY},
+        {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectAdd", 3,
+         "ProArrayObjectAdd( array, PRO_VALUE_UNUSED, 1, &splinedef )", PRO_TK_OUT_OF_MEMORY},
+        {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectRemove", 0,
+         "ProArrayObjectRemove( (ProArray *)entity, entindex+1, 1 )", PRO_TK_OUT_OF_MEMORY},
+        {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectRemove", 2,
+         "ProArrayObjectRemove( (ProArray *)entity, firstent, 1 )", PRO_TK_OUT_OF_MEMORY},
+        {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArraySizeGet", 0,
+         "ProArraySizeGet( (ProArray)*entity, &count )", PRO_TK_NO_ERROR},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArrayAlloc", 0,
+         "ProArrayAlloc(0, sizeof(LineF_TanData), 1, (ProArray *)&tandata_array)", PRO_TK_OUT_OF_MEMORY},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArrayObjectAdd", 1,
+         "ProArrayObjectAdd( (ProArray*)&tandata_array, PRO_VALUE_UNUSED, 1, &tandata )", PRO_TK_OUT_OF_MEMORY},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArrayObjectRemove", 0,
+         "ProArrayObjectRemove( (ProArray *)entity, j, 1 )", PRO_TK_OUT_OF_MEMORY},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArrayObjectRemove", 1,
+         "ProArrayObjectRemove( (ProArray *)tandata_array, j, 1 )", PRO_TK_OUT_OF_MEMORY},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArraySizeGet", 0,
+         "ProArraySizeGet( (ProArray)(*tandata_array), &count )", PRO_TK_NO_ERROR},
+        {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArraySizeGet", 1,
+         "ProArraySizeGet( (ProArray)tandata_array, &count )", PRO_TK_NO_ERROR},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EntArray a;
+        std::string text;
+        ProError status;
+        {
+            LogCapture log;
+            vyx::host::faults().clear();
+            vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
+            status = c.convert(c.glyph, B_SPLINE_PRESNOST, &a.array);
+            vyx::host::faults().clear();
+            text = log.Text();
+        }
+        vyx::host::transcript().clear();
+        EXPECT_EQ(status, c.status);
+        std::string line = std::string(c.text) + "; ../source/bspline.cpp, line ";
+        size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string tail = ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
+        EXPECT_EQ(text.compare(text.find(':', at + line.size()), tail.size(), tail), 0) << text.substr(at);
+    }
+}
+
+// The deformation keeps a valid record when its arc cannot be made.
+TEST(EntityFaults, DeformWithoutMemoryKeepsTheLine)
+{
+    Pro2dEntdef *e = (Pro2dEntdef *)vyxtest::MakeLine(-3, 5, 3, 5);
+    std::string log_text;
+    ProError status;
+    testing::internal::CaptureStderr();
+    {
+        LogCapture log;
+        heap = Heap{};
+        heap.fail_at = 0;
+        heap.tracking = true;
+        status = ZOK_Pro2dEntdefDeform(&e);
+        heap.tracking = false;
+        log_text = log.Text();
+    }
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY);
+    EXPECT_TRUE(heap.failed);
+    ASSERT_EQ(e->type, ENTTYPE_LINE);
+    auto *l = (Pro2dLinedef *)e;
+    EXPECT_DOUBLE_EQ(l->end1[0], -3);
+    EXPECT_DOUBLE_EQ(l->end1[1], 4);  // bent point by point onto the circle of radius 5
+    EXPECT_DOUBLE_EQ(l->end2[1], 4);
+    EXPECT_EQ(errors, "Error: Out of MEMORY !\n");
+    EXPECT_EQ(log_text.rfind("Deform LINE -> ARC\nZOK_Pro2dArcdefAlloc( &arcdef ); ../source/ent2d.cpp, line ", 0), 0u)
+        << log_text;
+    EXPECT_NE(log_text.find("Error number -10 (PRO_TK_OUT_OF_MEMORY)\n"), std::string::npos);
+    ZOK_Pro2dEntdefFree(e);
+}
+
+// A copy that fails half-way empties the target and says so.
+TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
+{
+    struct {
+        long fail_at;          // heap
+        const char *call;      // or host call
+        int after;
+    } cases[] = {{0, nullptr, 0}, {2, nullptr, 0}, {-1, "ProArrayObjectAdd", 0}, {-1, "ProArrayObjectAdd", 1}};
+    for (auto &c : cases) {
+        EntArray source;
+        source.Add((Pro2dEntdef *)vyxtest::MakeLine(0, 0, 1, 0));
+        source.Add((Pro2dEntdef *)vyxtest::MakeSpline({{0, 0}, {1, 1}, {2, 0}}));
+        source.Add((Pro2dEntdef *)vyxtest::MakeLine(2, 0, 3, 0));
+        EntArray target;
+        ProError status;
+        testing::internal::CaptureStderr();
+        {
+            LogCapture log;
+            if (c.call)
+                vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
+            heap = Heap{};
+            heap.fail_at = c.fail_at;
+            heap.tracking = true;
+            status = ZOK_Pro2dEntdefArrayCopy(&target.array, source.array);
+            heap.tracking = false;
+            vyx::host::faults().clear();
+        }
+        std::string errors = testing::internal::GetCapturedStderr();
+        vyx::host::transcript().clear();
+        EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY);
+        EXPECT_EQ(errors, " Error: array copy ( Pro2dEntdef )\n");
+        EXPECT_EQ(target.Size(), 0);
+        EXPECT_EQ(heap.live.size(), 0u);
+        EXPECT_EQ(source.Size(), 3);
+    }
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ const char16_t* TTF_getTrademark(const TTF_Font* font) { return font->names[7]; 
 
 int TTF_initialize(TTF_Font* font, const char* path) {
     std::memset(font, 0, sizeof *font);
+    if (!path) {
+        TTF_error(TTF_ERR_OPEN, "");
+        return 0;
+    }
     const size_t size = std::strlen(path) + 1;
     font->path = static_cast<char*>(std::malloc(size));
     if (!font->path) {
@@ -268,9 +272,9 @@ int TTF_done(TTF_Font* font) {
 }
 
 int TTF_openFile(TTF_Font* font) {
-    font->file = static_cast<FILE*>(openFontFile(font->path));
+    font->file = font->path ? static_cast<FILE*>(openFontFile(font->path)) : nullptr;
     if (!font->file) {
-        TTF_error(TTF_ERR_OPEN, font->path);
+        TTF_error(TTF_ERR_OPEN, font->path ? font->path : "");
         return 0;
     }
     long size = -1;

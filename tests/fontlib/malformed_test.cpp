@@ -368,3 +368,58 @@ TEST(BrokenFont, TheLightLookupNeverFailsOnABrokenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte of a small sound font changed in turn, and a few thousand random changes: the
+// open and every lookup on the result must stay inside the buffers (the sanitizer build checks
+// that) and end in a result, never in a crash or a hang.
+void exercise(const std::string& path) {
+    TTF_Font font;
+    if (TTF_initialize(&font, path.c_str()) == 1) {
+        for (uint32_t g = 0; g <= TTF_getNumGlyphs(&font) + 1u; ++g) {
+            TTF_GlyphData d{};
+            if (TTF_getGlyphByIndex(&font, static_cast<uint16_t>(g), &d) == 1) TTF_freeGlyphData(&d);
+        }
+        for (uint32_t code = 0; code < 0x10000; code += 97) TTF_charToGlyph(&font, static_cast<uint16_t>(code));
+        TTF_charToGlyph(&font, 0xFFFF);
+        TTF_getKerning(&font, u'A', u'B');
+        TTF_getFullName(&font);
+        TTF_done(&font);
+    }
+    char16_t* name = nullptr;
+    if (TTF_getFileFontName(&font, path.c_str(), &name) == 1) std::free(name);
+}
+
+TEST(BrokenFont, MutatedFilesNeverCrash) {
+    sfnt::FontBuilder b = baseFont();
+    b.addGlyph(sfnt::compositeGlyph({{1, 0, 0, false, sfnt::kTwoByTwo, {0x2000, 0x1000, 0xF000, 0x4000}}, {2, -5, 300}}), 500, 0);
+    b.map(u'C', 3);
+    b.kerning.push_back({2, 1, 12});
+    const sfnt::Bytes sound = b.build();
+    fonttest::TempDir dir;
+    const std::string path = dir.file("m.ttf");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (size_t at = 0; at < sound.size(); ++at) {
+        for (const uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(sound[at] ^ 0x80), uint8_t(sound[at] + 1)}) {
+            sfnt::Bytes m = sound;
+            m[at] = value;
+            sfnt::FontBuilder::writeFile(path, m);
+            exercise(path);
+        }
+    }
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    for (int round = 0; round < 3000; ++round) {
+        sfnt::Bytes m = sound;
+        for (int k = 0, n = 1 + static_cast<int>(next() % 8); k < n; ++k) m[next() % m.size()] = static_cast<uint8_t>(next());
+        if (round % 10 == 0) m.resize(next() % m.size());
+        sfnt::FontBuilder::writeFile(path, m);
+        exercise(path);
+    }
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace

@@ -120,6 +120,22 @@ ProError add(ProArray *p_array, int index, int n_objects, const void *p_object)
     return PRO_TK_NO_ERROR;
 }
 
+// Frees the arrays the plug-in left; the host's own stay.
+std::string release_arrays()
+{
+    std::vector<void *> left;
+    for (void *a : live())
+        if (!header(a)->host_owned)
+            left.push_back(a);
+    for (void *a : left) {
+        live().erase(a);
+        std::free(header(a));
+    }
+    return left.empty() ? "" : std::to_string(left.size()) + " array(s)";
+}
+
+const bool unload_registered = (on_unload(release_arrays), true);
+
 }  // namespace
 
 bool array_is_live(ProArray array)

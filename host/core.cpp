@@ -22,6 +22,30 @@ std::vector<std::function<void()>> &reset_hooks()
 }
 }  // namespace
 
+namespace {
+std::vector<std::function<std::string()>> &unload_hooks()
+{
+    static std::vector<std::function<std::string()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void on_unload(std::function<std::string()> release)
+{
+    unload_hooks().push_back(std::move(release));
+}
+
+std::string release_unreleased()
+{
+    std::string out;
+    for (auto &hook : unload_hooks()) {
+        std::string s = hook();
+        if (!s.empty())
+            out += (out.empty() ? "" : ", ") + s;
+    }
+    return out;
+}
+
 void on_reset(std::function<void()> hook)
 {
     reset_hooks().push_back(std::move(hook));

@@ -36,6 +36,12 @@ Config &config();
 void reset();
 void on_reset(std::function<void()> hook);
 
+// When the plug-in has been stopped: each module releases what the plug-in left allocated
+// (arrays, selections, surface data, ...) and says what it was ("2 arrays"), or "" for nothing.
+void on_unload(std::function<std::string()> release);
+// Runs them all; the joined texts, "" when the plug-in left nothing.
+std::string release_unreleased();
+
 // ---- Transcript ---------------------------------------------------------------------------
 // Every line the host shows: menus shown and closed, prompts and messages, events consumed,
 // faults injected, the information window. Kept in memory (for expect lines and tests) and
@@ -135,6 +141,9 @@ public:
     void load_file(const std::string &path);                        // throws SessionError
     void load_text(const std::string &text, const std::string &name = "session");
     bool loaded() const { return !lines_.empty() || !source_.empty(); }
+    // Puts a host-side line in front of the lines not yet run (a fault given on the command
+    // line, say). Throws SessionError when it is no known host-side line.
+    void add_line_in_front(const Line &line);
 
     // Runs the host-side lines in front of the first event or expect line (before the plug-in
     // is loaded). Returns false when one of them failed.

@@ -297,6 +297,8 @@ void Menus::top_level_loop()
 
 bool Menus::one_menu_event(const std::string &waiting_for)
 {
+    if (session().stopped())
+        return false;
     // A pushed command is taken first, as if the user had pressed it.
     while (!pushed_.empty()) {
         std::string name = pushed_.front();

@@ -64,6 +64,21 @@ int run_host(const RunOptions &o)
         return RUN_USAGE;
     }
 
+    // Faults given on the command line, as if they stood first in the session.
+    for (const std::string &spec : o.faults) {
+        try {
+            Line line;
+            line.file = "--fail";
+            line.number = 1;
+            line.text = "fail " + spec;
+            line.words = split_words(line.text);
+            session().add_line_in_front(line);
+        } catch (const std::exception &e) {
+            report(o, "--fail " + spec + ": " + e.what());
+            return RUN_USAGE;
+        }
+    }
+
     // Host-side lines in front of the first event (mode, PT/Modeler, units, faults) apply to
     // the start-up.
     if (!session().run_prologue()) {
@@ -105,11 +120,14 @@ int run_host(const RunOptions &o)
     term();
     std::fflush(nullptr);
     transcript().add("host", "plug-in stopped");
+    std::string left = release_unreleased();
+    if (!left.empty())
+        transcript().add("host", "not released by the plug-in: " + left);
     if (session().stopped()) {
         report(o, "session error: " + session().error());
         return RUN_SESSION_ERROR;
     }
-    transcript().add("host", "session done");
+    transcript().add("host", "session done, " + std::to_string(faults().total()) + " toolkit calls");
     return RUN_OK;
 }
 

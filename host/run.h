@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vyx::host {
 
@@ -16,6 +17,7 @@ struct RunOptions {
     std::string workdir;         // the host's current directory while it runs
     bool pt_modeler = false;
     bool trace = false;
+    std::vector<std::string> faults;   // "CALL STATUS [times N|always] [after K]", as the session line fail
     std::FILE *console = nullptr;   // the host's console (a copy of standard output)
     std::FILE *errors = nullptr;    // where the host reports its own failures
 };

@@ -45,6 +45,34 @@ const bool reset_registered = (on_reset([] {
                                }),
                                true);
 
+std::string release_selections()
+{
+    Selections &s = sels();
+    size_t own = 0;
+    for (auto it = s.live.begin(); it != s.live.end();) {
+        if (!it->second.host_owned) {
+            ++own;
+            it = s.live.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    size_t data = s.geomdata.size();
+    for (auto *g : s.geomdata) {
+        delete g->data.p_surface_data;
+        delete g;
+    }
+    s.geomdata.clear();
+    std::string out;
+    if (own != 0)
+        out = std::to_string(own) + " selection(s)";
+    if (data != 0)
+        out += (out.empty() ? "" : ", ") + std::to_string(data) + " surface data";
+    return out;
+}
+
+const bool unload_registered = (on_unload(release_selections), true);
+
 double dot(const Vec3 &a, const Vec3 &b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -146,6 +174,11 @@ ProSelection new_selection(const Selection &s)
     if (s.host_owned)
         sels().picks.push_back(h);
     return reinterpret_cast<ProSelection>(h);
+}
+
+void drop_selection(ProSelection handle)
+{
+    sels().live.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 Surface *surface_of(ProSurface handle)

@@ -16,6 +16,8 @@ struct Selection {
 Selection *selection_of(ProSelection handle);
 // A new selection; host_owned ones are dropped by the next ProSelect.
 ProSelection new_selection(const Selection &s);
+// Forgets a selection the host made for itself (a value's); nothing for an unknown handle.
+void drop_selection(ProSelection handle);
 // The surface a handle stands for, in the open model, or nullptr.
 Surface *surface_of(ProSurface handle);
 ProSurface surface_handle(int surface_id);

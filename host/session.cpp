@@ -266,6 +266,14 @@ void Session::load_text(const std::string &text, const std::string &name)
     transcript_cursor = transcript().entries().size();
 }
 
+void Session::add_line_in_front(const Line &line)
+{
+    ensure_core();
+    if (parse_event(line) || line.words.empty() || command_table().count(line.words[0]) == 0)
+        throw SessionError("not a host-side line: " + line.text);
+    lines_.insert(lines_.begin() + static_cast<long>(next_), line);
+}
+
 bool Session::run_host_line(const Line &line)
 {
     ensure_core();

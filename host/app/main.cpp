@@ -26,6 +26,8 @@ const char usage[] =
     "  --workdir DIR     run in DIR (the plug-in writes its log and report there)\n"
     "  --ptmodeler       run as PT/Modeler\n"
     "  --trace           write every toolkit call to the transcript\n"
+    "  --fail SPEC       let a toolkit call fail, SPEC as in the session line \"fail SPEC\"\n"
+    "                    (\"CALL STATUS [times N|always] [after K]\"; CALL * is any call); may repeat\n"
     "  --transcript FILE write the transcript to FILE instead of standard output\n"
     "  -h, --help        this text\n"
     "\n"
@@ -63,6 +65,8 @@ int main(int argc, char **argv)
             o.workdir = value("--workdir");
         } else if (a == "--transcript") {
             transcript_file = value("--transcript");
+        } else if (a == "--fail") {
+            o.faults.push_back(value("--fail"));
         } else if (a == "--ptmodeler") {
             o.pt_modeler = true;
         } else if (a == "--trace") {

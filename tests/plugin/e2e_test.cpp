@@ -76,6 +76,7 @@ TEST_F(HostRun, RunsACommandEndToEnd)
     // The host's console holds its transcript, the plug-in's log holds the plug-in's lines.
     EXPECT_NE(r.out.find("menu: show \"TEXT DIR\" (main): [TEXT DIR] | Flip | Okay"), std::string::npos);
     EXPECT_NE(r.out.find("echo: the end"), std::string::npos);
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("*** test plug-in"), std::string::npos);
     EXPECT_NE(r.log.find("*** test plug-in, host 1.0 vyxhost-1"), std::string::npos);
     EXPECT_NE(r.log.find("flip 2"), std::string::npos);
@@ -98,6 +99,44 @@ TEST_F(HostRun, TellsThePlugInItsPathAndEdition)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.log.find("pt/modeler 1"), std::string::npos);
     EXPECT_NE(r.log.find("units 1 2"), std::string::npos);
+}
+
+TEST_F(HostRun, FaultsFromTheCommandLine)
+{
+    Outcome r = run("--fail 'ProMenuFileRegister PRO_TK_GENERAL_ERROR' " + plugin_args(), "echo x\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("ProMenuFileRegister( \"datum\", \"datum.mnu\", &id ); ../source/plugin.cpp, line"),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.out.find("fault: ProMenuFileRegister fails with PRO_TK_GENERAL_ERROR (-1)"), std::string::npos);
+    r = run("--fail 'ProMenuFileRegister PRO_TK_NOTHING' " + plugin_args(), "echo x\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--fail:1: 'PRO_TK_NOTHING' is no status"), std::string::npos) << r.err;
+}
+
+// Each toolkit call of a whole session failing in turn: the host never crashes, reports the
+// session's end or error, and always stops the plug-in it started.
+TEST_F(HostRun, EveryCallOfASessionFailingInTurn)
+{
+    const std::string session = slurp(fs::path(VYX_SESSIONS_DIR) / "create.ses");
+    Outcome clean = run(plugin_args(), session, "create.ses");
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    size_t at = clean.out.find("session done, ");
+    ASSERT_NE(at, std::string::npos);
+    const long calls = std::strtol(clean.out.c_str() + at + 14, nullptr, 10);
+    ASSERT_GT(calls, 50);
+    for (long k = 0; k <= calls; ++k) {
+        fs::remove(dir / "plugin.log");
+        Outcome r = run("--fail '* PRO_TK_GENERAL_ERROR after " + std::to_string(k) + "' " + plugin_args(), session,
+                        "create.ses");
+        ASSERT_TRUE(r.status == 0 || r.status == 2 || r.status == 3) << "call " << k << ": " << r.status << r.err;
+        if (r.status != 0) {
+            EXPECT_NE(r.err.find("vyxhost: "), std::string::npos) << "call " << k;
+        }
+        if (r.log.find("*** started") != std::string::npos) {
+            EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << "call " << k;
+        }
+    }
 }
 
 struct BadSession {

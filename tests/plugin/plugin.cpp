@@ -27,8 +27,8 @@ int SelectPlane(const char *key, ProSelection *out)
         STATUS_CHECK( ProSelect( "datum,face", 1, NULL, NULL, NULL, NULL, &sel, &n ) );
         if (last_status != 0 || n < 1)
             return PRO_TK_USER_ABORT;
-        ProModelitem item;
-        ProSurface surf;
+        ProModelitem item = {};
+        ProSurface surf = nullptr;
         ProSrftype type = PRO_SRF_NONE;
         STATUS_CHECK( ProSelectionModelitemGet( sel[0], &item ) );
         STATUS_CHECK( ProGeomitemToSurface( &item, &surf ) );
@@ -138,7 +138,7 @@ int SetOrient(ProAppData, int value)
         return 0;
     }
     // The first pick is the host's and is gone now; the copy lasts.
-    ProModelitem item;
+    ProModelitem item = {};
     STATUS_CHECK( ProSelectionModelitemGet( first_pick, &item ) );
     STATUS_CHECK( ProSelectionModelitemGet( sketch_copy, &item ) );
     LogPrint("sketch plane item %d\n", item.id);

@@ -252,7 +252,7 @@ ProError ZOK_Pro2dEntdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
     }
 }
 
-// The point an arc's end gives, and what any type without end points gives.
+// The point an arc's end gives, and what any record without end points gives.
 static double arc_start_point[2];
 static double arc_end_point[2];
 
@@ -261,8 +261,10 @@ double *ZOK_Pro2dEntdefStartPoint(const Pro2dEntdef *ent)
     switch (ent->type) {
     case ENTTYPE_LINE:
         return (double *)((const Pro2dLinedef *)ent)->end1;
-    case ENTTYPE_SPLINE:
-        return (double *)((const Pro2dSplinedef *)ent)->point_arr[0];
+    case ENTTYPE_SPLINE: {
+        const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
+        return s->n_points > 0 ? (double *)s->point_arr[0] : arc_start_point;
+    }
     case ENTTYPE_ARC: {
         const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
         arc_start_point[0] = arc->center[0] + arc->radius * std::cos(arc->start_angle);
@@ -281,7 +283,7 @@ double *ZOK_Pro2dEntdefEndPoint(const Pro2dEntdef *ent)
         return (double *)((const Pro2dLinedef *)ent)->end2;
     case ENTTYPE_SPLINE: {
         const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
-        return (double *)s->point_arr[(unsigned)s->n_points - 1];
+        return s->n_points > 0 ? (double *)s->point_arr[s->n_points - 1] : arc_end_point;
     }
     case ENTTYPE_ARC: {
         const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
@@ -440,7 +442,7 @@ ProError ZOK_Pro2dEntdefArrayCopy(ProArray *newarray, ProArray array)
 {
     int n = EntArraySize(array);
     P_Pro2dEntdef *src = (P_Pro2dEntdef *)array;
-    ProError status = PRO_TK_NO_ERROR;
+    ProError status = last_status;  // the size query's, when there is nothing to copy
     for (int i = 0; i < n; i++) {
         if (src[i] == nullptr)
             continue;

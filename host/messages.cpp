@@ -313,6 +313,12 @@ extern "C" ProError ProMessageDisplay(const char16_t *file, const char *key, ...
         return PRO_TK_MSG_NOT_FOUND;
     }
     int highest = highest_placeholder(it->second);
+    // The caller passes the values the key names: a text that asks for more is refused, so
+    // that no value is read that was not passed.
+    if (highest > highest_placeholder(key)) {
+        transcript().add("message", std::string(key) + "   (its text in " + name + " asks for more values than the key)", key);
+        return PRO_TK_MSG_FMT_ERROR;
+    }
     std::vector<void *> args;
     va_list ap;
     va_start(ap, key);

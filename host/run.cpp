@@ -59,6 +59,10 @@ int run_host(const RunOptions &o)
     }
     config().exec_path = o.exec_path.empty() ? std::string(resolved) : o.exec_path;
 
+    // Relative directories are the caller's: resolve them before the host changes directory.
+    char text_dir[PATH_MAX];
+    if (realpath(o.text_dir.c_str(), text_dir) != nullptr)
+        config().text_dir = text_dir;
     if (!o.workdir.empty() && chdir(o.workdir.c_str()) != 0) {
         report(o, "cannot change to the directory " + o.workdir);
         return RUN_USAGE;
@@ -85,7 +89,7 @@ int run_host(const RunOptions &o)
         report(o, "session error: " + session().error());
         return RUN_SESSION_ERROR;
     }
-    load_host_menus(o.text_dir + "/" + config().language + "/menus");
+    load_host_menus(config().text_dir + "/" + config().language + "/menus");
 
     void *lib = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) {

@@ -45,11 +45,11 @@ TEST_F(Messages, AMessageFileOfOurOwnFormat)
     // Placeholders out of order, a per cent sign, a placeholder used twice, a stray per cent.
     std::string dir = ::testing::TempDir() + "msgdir";
     std::system(("mkdir -p '" + dir + "'").c_str());
-    std::ofstream(dir + "/t.txt") << "# test\n\nK two | %1s before %0d, 100%% and %1s, 5% off\nK plain|  spaced text  \n";
+    std::ofstream(dir + "/t.txt") << "# test\n\nK two %0d %1s | %1s before %0d, 100%% and %1s, 5% off\nK plain|  spaced text  \n";
     config().message_dir = dir;
     int n = 7;
     char s[] = "it";
-    ASSERT_EQ(ProMessageDisplay(u"t.txt", "K two", &n, s), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProMessageDisplay(u"t.txt", "K two %0d %1s", &n, s), PRO_TK_NO_ERROR);
     EXPECT_EQ(last_message(), "it before 7, 100% and it, 5% off");
     ASSERT_EQ(ProMessageDisplay(u"t.txt", "K plain"), PRO_TK_NO_ERROR);
     EXPECT_EQ(last_message(), "spaced text");
@@ -60,6 +60,11 @@ TEST_F(Messages, AMessageFileOfOurOwnFormat)
     EXPECT_NE(last_message().find("VYXTEXT No such key"), std::string::npos);
     EXPECT_EQ(ProMessageDisplay(u"none.txt", "K plain"), PRO_TK_MSG_NOT_FOUND);
     EXPECT_EQ(ProMessageDisplay(u"../t.txt", "K plain"), PRO_TK_BAD_INPUTS);
+
+    // A text that asks for more values than its key names is refused before any is read.
+    std::ofstream(dir + "/more.txt") << "K %0d | %0d and %1s\n";
+    EXPECT_EQ(ProMessageDisplay(u"more.txt", "K %0d", &n), PRO_TK_MSG_FMT_ERROR);
+    EXPECT_NE(last_message().find("asks for more values than the key"), std::string::npos);
 
     // A broken file is refused as a whole, naming the line.
     std::ofstream(dir + "/bad.txt") << "A | one\nno bar here\n";

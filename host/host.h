@@ -6,6 +6,15 @@
 //
 // Every toolkit call begins with VYXHOST_CALL(), which counts the call and lets an injected
 // fault fail it; a call implemented anywhere in host/ needs nothing else to take part.
+//
+// A part of the host in a file of its own (every host/*.cpp belongs to the library) hooks in
+// with static registrations in that file:
+//     const bool registered = (Session::add_command("save", cmd_save),
+//                              Session::add_expect("section", expect_section),
+//                              on_reset(clear_my_state), on_unload(release_my_objects), true);
+// model.h gives the part model (features carry their element tree, section and parameters),
+// menus.h the menus, selection.h the selections; pending.cpp answers the calls that no part
+// implements yet.
 
 #include "ProToolkit.h"
 

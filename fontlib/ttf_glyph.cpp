@@ -199,39 +199,38 @@ void TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) 
     for (int32_t k = 0; k < parse->numberOfContours; ++k) glyph->endPts[k] = be16(parse->data + 10 + 2 * k);
 }
 
+namespace {
+
+// One pass over the points: the x coordinates (short bit 0x02, same-or-positive bit 0x10) or the
+// y coordinates (0x04, 0x20). At most 65535 points of at most 32767 each: the sums stay inside
+// 32 bits. False when the coordinates run past the glyph's data.
+bool decodeAxis(const TTF_SimpleGlyphParse* parse, const uint8_t*& p, uint8_t shortBit, uint8_t sameBit,
+                TTF_POINT* points, int32_t TTF_POINT::*axis) {
+    int32_t value = 0;
+    for (uint32_t i = 0; i < parse->numPoints; ++i) {
+        const uint8_t f = parse->flags[i];
+        if (f & shortBit) {
+            if (parse->end - p < 1) return false;
+            const int32_t d = *p++;
+            value += (f & sameBit) ? d : -d;
+        } else if (!(f & sameBit)) {
+            if (parse->end - p < 2) return false;
+            value += bes16(p);
+            p += 2;
+        }
+        points[i].*axis = value;
+    }
+    return true;
+}
+
+}  // namespace
+
 int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
+    for (uint32_t i = 0; i < parse->numPoints; ++i) glyph->points[i].onCurve = (parse->flags[i] & 0x01) ? 1 : 0;
     const uint8_t* p = parse->xCoords;
-    const uint8_t* end = parse->end;
-    // At most 65535 points of at most 32767 each: the sums stay inside 32 bits.
-    int32_t x = 0;
-    for (uint32_t i = 0; i < parse->numPoints; ++i) {
-        const uint8_t f = parse->flags[i];
-        glyph->points[i].onCurve = (f & 0x01) ? 1 : 0;
-        if (f & 0x02) {
-            if (end - p < 1) return badGlyph(parse->glyphIndex);
-            const int32_t d = *p++;
-            x += (f & 0x10) ? d : -d;
-        } else if (!(f & 0x10)) {
-            if (end - p < 2) return badGlyph(parse->glyphIndex);
-            x += bes16(p);
-            p += 2;
-        }
-        glyph->points[i].x = x;
-    }
-    int32_t y = 0;
-    for (uint32_t i = 0; i < parse->numPoints; ++i) {
-        const uint8_t f = parse->flags[i];
-        if (f & 0x04) {
-            if (end - p < 1) return badGlyph(parse->glyphIndex);
-            const int32_t d = *p++;
-            y += (f & 0x20) ? d : -d;
-        } else if (!(f & 0x20)) {
-            if (end - p < 2) return badGlyph(parse->glyphIndex);
-            y += bes16(p);
-            p += 2;
-        }
-        glyph->points[i].y = y;
-    }
+    if (!decodeAxis(parse, p, 0x02, 0x10, glyph->points, &TTF_POINT::x) ||
+        !decodeAxis(parse, p, 0x04, 0x20, glyph->points, &TTF_POINT::y))
+        return badGlyph(parse->glyphIndex);
     return 1;
 }
 

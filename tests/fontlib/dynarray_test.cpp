@@ -208,6 +208,26 @@ TEST(DynArray, StatusTexts) {
     }
 }
 
+TEST(DynArray, ABlockTooLargeIsOutOfMemoryAndChangesNothing) {
+    DynArray a{};
+    EXPECT_EQ(ArrayInit(&a, 1 << 30, 1 << 30, 1), DYNARRAY_NO_MEMORY);
+    EXPECT_EQ(ArrayData(&a), nullptr);
+    ArrayFree(&a);
+    // A step that would take the capacity past the 32-bit count fails the growth.
+    ASSERT_EQ(ArrayInit(&a, 4, 1, INT32_MAX), DYNARRAY_OK);
+    const int first = 1, second = 2;
+    ASSERT_EQ(ArrayAdd(&a, &first), DYNARRAY_OK);
+    void* before = ArrayData(&a);
+    EXPECT_EQ(ArrayAdd(&a, &second), DYNARRAY_NO_MEMORY);
+    EXPECT_EQ(ArrayInsert(&a, &second, 0), DYNARRAY_NO_MEMORY);
+    EXPECT_EQ(ArraySet(&a, &second, 5), DYNARRAY_NO_MEMORY);
+    EXPECT_EQ(ArrayCount(&a), 1);
+    EXPECT_EQ(ArrayCapacity(&a), 1);
+    EXPECT_EQ(ArrayData(&a), before);
+    EXPECT_EQ(*static_cast<int*>(ArrayData(&a)), 1);
+    ArrayFree(&a);
+}
+
 TEST(DynArray, LargeElementsKeepTheirBytes) {
     struct Big {
         char bytes[40];

@@ -110,6 +110,9 @@ TEST(FontFile, KerningSubtableChoice) {
         {"two horizontal: the first", {{0x0001, pairs}, {0x0001, {{1, 2, -7}}}}, 2, -50},
         {"a pair twice: the first", {{0x0001, {{1, 2, -5}, {1, 2, -6}}}}, 2, -5},
         {"horizontal without pairs", {{0x0001, {}}}, 0, 0},
+        // Fonts with many pairs store a length that wrapped in 16 bits: the pairs are bounded
+        // by the table, not by that length.
+        {"a wrapped subtable length", {{0x0001, pairs, std::nullopt, 8}}, 2, -50},
     };
     for (const Case& c : cases) {
         sfnt::FontBuilder b;

@@ -56,3 +56,59 @@ void Mat3Shear(double M[3][3], double degrees);
 // ---------------------------------------------------------------------------------------------
 // End of the vector and matrix helpers
 // ---------------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// Text transformation
+//
+// The text settings (size, spacing, shear, rotation, radius, origin offset, deform), the menu
+// callback that prompts for them, the placement of one character's entities from font units
+// into sketch coordinates (straight, on a circle, bent onto the circle), the deform check and
+// the Deform button. The code is in transform_text.cpp.
+// ---------------------------------------------------------------------------------------------
+
+#include "ProToolkit.h"
+
+typedef struct TextTransform {
+    double shearx;    // degrees; x + y * tan(shearx): positive values lean the tops right
+    double size;      // model units: height of the capitals; 0.0 means not initialised
+    double rotation;  // degrees, counter-clockwise
+    double radius;    // 0 straight; > 0 clockwise over the top of the circle; < 0 along its bottom
+    int deform;       // 1: glyphs bent onto the circle
+    int em_size;      // units per em of the current font
+    int char_height;  // capital height of the current font, font units
+    int spacing;      // percent of the em added between letters
+    double origin[2]; // offset of the text from the origin point, model units
+} TextTransform;
+
+extern TextTransform transform;
+
+// Action codes of SetTransform.
+#define TRANSFORM_RESET (-1)
+#define TRANSFORM_INIT 0
+#define TRANSFORM_SIZE 1
+#define TRANSFORM_SPACING 2
+#define TRANSFORM_SHEAR 3
+#define TRANSFORM_ROTATE 4
+#define TRANSFORM_RADIUS 5
+#define TRANSFORM_ORIGIN 6
+#define TRANSFORM_DEFORM 7
+
+int SetTransform(ProAppData app_data, int action);
+int TransformDeformIsOn(void);
+void DeformMenuDisable(int flag);
+void DeformMenuEnable(void);
+// Model units per font unit: size / char_height (size / em_size while no capital height is
+// known, 0 when neither is).
+double TransformScaleGet(const TextTransform *tr);
+void TransformBaseMatrixGet(const TextTransform *tr, double M[3][3]);
+double TransformArcAngle(const TextTransform *tr, double d);
+// Places the entities of character i of the text data (font units) in sketch coordinates; the
+// characters of one pass are placed in ascending order starting with 0.
+void TextCharPlace(const TextTransform *tr, int i, ProArray entity);
+int TransformDeformCheck(void);
+void ZOK_Pro2dEntdefBoxAdd(const Pro2dEntdef *ent, double min[2], double max[2]);
+void Pnt2dBoxAdd(const double p[2], double min[2], double max[2]);
+
+// ---------------------------------------------------------------------------------------------
+// End of the text transformation
+// ---------------------------------------------------------------------------------------------

@@ -1,0 +1,596 @@
+#include "vy_text.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bspline.h"
+#include "ent2d.h"
+#include "status.h"
+#include "transform.h"
+#include "vmain.h"
+
+TextData Textdata;
+TTF_StrFile TTF_s_f;
+char fonts_dir[VY_FONTS_DIR_SIZE];
+
+namespace {
+
+const char kNotAvailable[] = "N/A";
+
+// Number of units of a wide string, looking at no more than max units.
+size_t WideLength(const char16_t *wide, size_t max)
+{
+    size_t n = 0;
+    while (n < max && wide[n] != 0)
+        n++;
+    return n;
+}
+
+// Characters of the text line that the text data takes: the line ends at its terminator, and
+// never holds more than the capacity less one (the place of the terminator).
+int TextLineLength(void)
+{
+    return (int)WideLength(TTF_s_f.str, VY_MAX_LINE_LEN - 1);
+}
+
+void CopyBounded(char *dst, size_t size, const char *src)
+{
+    std::snprintf(dst, size, "%s", src);
+}
+
+void NamesNotAvailable(void)
+{
+    CopyBounded(TTF_s_f.font_copyright, sizeof TTF_s_f.font_copyright, kNotAvailable);
+    CopyBounded(TTF_s_f.font_name, sizeof TTF_s_f.font_name, kNotAvailable);
+    CopyBounded(TTF_s_f.font_version, sizeof TTF_s_f.font_version, kNotAvailable);
+}
+
+// A font file name is a plain name inside the fonts directory: not empty, no directory
+// separator, not "." or "..", and it ends within its field.
+int FontFileNameIsPlain(const char *name, size_t size)
+{
+    size_t n = strnlen(name, size);
+    if (n == 0 || n == size)
+        return 0;
+    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr)
+        return 0;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return 0;
+    return 1;
+}
+
+// The walk of the entity access: the character and the place in its array of the entity with
+// the given global index. 0 when the index lies past the last entity.
+int EntityFind(TextData *tdata, int index, int *character, int *place)
+{
+    if (index < 0)
+        return 0;
+    for (int i = 0; i < tdata->char_count; i++) {
+        int size = 0;
+        STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
+        if (last_status != PRO_TK_NO_ERROR || size < 0)
+            size = 0;
+        if (index < size) {
+            *character = i;
+            *place = index;
+            return 1;
+        }
+        index -= size;
+    }
+    return 0;
+}
+
+// Whether p equals the start or the end point of one of the entities 0 .. k - 1 of array.
+int PointShared(P_Pro2dEntdef *ents, int k, const double p[2])
+{
+    for (int j = 0; j < k; j++) {
+        if (ents[j] == nullptr)
+            continue;
+        double s[2], e[2];
+        Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(ents[j]));
+        Pnt2dCopy(e, ZOK_Pro2dEntdefEndPoint(ents[j]));
+        if (Pnt2dEqual(p, s) || Pnt2dEqual(p, e))
+            return 1;
+    }
+    return 0;
+}
+
+// The first pass of both clean-ups: a run of equal consecutive points of a contour collapses
+// to its first point, which becomes on-curve.
+void RepeatedPointsRemove(TTF_GlyphData *glyph, int c)
+{
+    int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
+    int k = first + 1;
+    while (k <= glyph->endPts[c]) {
+        if (GlyphPointsEqual(&glyph->points[k - 1], &glyph->points[k])) {
+            LogPrint("EQUAL TTF_POINT index = %d\n", k);
+            glyph->points[k - 1].onCurve = 1;
+            GlyphPointRemove(glyph, k);
+        } else {
+            k++;
+        }
+    }
+}
+
+// Removes contour c with all its points.
+void ContourRemove(TTF_GlyphData *glyph, int c)
+{
+    LogPrint("REMOVE OUTLINE %d\n", c);
+    int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
+    int count = glyph->endPts[c] - first + 1;
+    for (int n = 0; n < count; n++)
+        GlyphPointRemove(glyph, first);
+    for (int j = c; j + 1 < glyph->numEndPts; j++)
+        glyph->endPts[j] = glyph->endPts[j + 1];
+    glyph->numEndPts--;
+}
+
+int OutlineUsable(const TTF_GlyphData *glyph)
+{
+    return glyph->numEndPts > 0 && glyph->endPts != nullptr && glyph->points != nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// String helpers
+
+int VyNarrowBounded(char *dst, size_t size, const char16_t *wide)
+{
+    if (size == 0)
+        return 0;
+    if (wide == nullptr) {
+        CopyBounded(dst, size, kNotAvailable);
+        return 0;
+    }
+    // Each unit narrows to at most three bytes (a pair of units to four).
+    size_t units = std::char_traits<char16_t>::length(wide);
+    char *narrow = (char *)std::malloc(3 * units + 1);
+    if (narrow == nullptr) {
+        CopyBounded(dst, size, kNotAvailable);
+        return 0;
+    }
+    WideToNarrowCopy(narrow, wide);
+    size_t n = std::strlen(narrow);
+    int cut = 0;
+    if (n >= size) {
+        n = size - 1;
+        // Never cut inside a UTF-8 sequence: step back over continuation bytes.
+        while (n > 0 && ((unsigned char)narrow[n] & 0xC0) == 0x80)
+            n--;
+        cut = 1;
+    }
+    std::memcpy(dst, narrow, n);
+    dst[n] = '\0';
+    std::free(narrow);
+    return cut;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font selection and defaults
+
+void FontFileSetDefault(void)
+{
+    CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, TTF_FILE);
+}
+
+int FontIsTrueType(void)
+{
+    const char *name = TTF_s_f.file;
+    size_t n = strnlen(name, sizeof TTF_s_f.file);
+    const char *dot = (const char *)std::memchr(name, '.', n);
+    if (n < 5 || dot == nullptr) {
+        ErrorPrint("VyxoraTEXT Bad font name: %.*s\n", (int)n, name);
+        return 0;
+    }
+    const char *ext = name;
+    for (size_t i = 0; i < n; i++)
+        if (name[i] == '.')
+            ext = name + i;
+    size_t len = n - (size_t)(ext - name);
+    if (len != 4)
+        return 0;
+    static const char kTrueType[] = ".TTF";
+    for (size_t i = 0; i < 4; i++) {
+        char c = ext[i];
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+        if (c != kTrueType[i])
+            return 0;
+    }
+    return 1;
+}
+
+void TextInitDefaults(void)
+{
+    FontFileSetDefault();
+    ProStringToWstring(TTF_s_f.str, TTF_DEFAULT_TEXT);
+
+    ProPath exec_path;
+    exec_path[0] = 0;
+    STATUS_CHECK(ProToolkitApplExecPathGet( exec_path ));
+    if (last_status != PRO_TK_NO_ERROR)
+        exec_path[0] = 0;
+    exec_path[PRO_PATH_SIZE - 1] = 0;
+
+    // Narrowed whole (three bytes per unit at most), then cut after the last separator.
+    char path[3 * PRO_PATH_SIZE + 1];
+    WideToNarrowCopy(path, exec_path);
+    char *slash = std::strrchr(path, '/');
+    if (slash != nullptr)
+        slash[1] = '\0';
+    else
+        path[0] = '\0';
+
+    int n = std::snprintf(fonts_dir, sizeof fonts_dir, "%s%s%c", path, "fonts", '/');
+    if (n < 0 || (size_t)n >= sizeof fonts_dir) {
+        // A directory that does not fit is not cut (that would name another directory): the
+        // fonts are then looked for as when the plug-in's path holds no directory.
+        ErrorPrint("VyxoraTEXT Fonts directory too long: %sfonts/\n", path);
+        std::snprintf(fonts_dir, sizeof fonts_dir, "%s%c", "fonts", '/');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building and releasing
+
+ProError ZOK_TextDataInit(TextData *tdata)
+{
+    // Whatever an earlier build left (a caller that builds again after a failed build without
+    // releasing first) is released here, so that nothing leaks.
+    if (tdata->char_count > 0)
+        ZOK_TextDataDone(tdata);
+
+    char ttf_dir_file[VY_FONT_PATH_SIZE];
+    size_t dir_len = strnlen(fonts_dir, sizeof fonts_dir);
+    size_t file_len = strnlen(TTF_s_f.file, sizeof TTF_s_f.file);
+    std::snprintf(ttf_dir_file, sizeof ttf_dir_file, "%.*s%.*s", (int)dir_len, fonts_dir, (int)file_len,
+                  TTF_s_f.file);
+    LogPrint("TTF_initialize ( %s )\n", ttf_dir_file);
+
+    TTF_Font font;
+    std::memset(&font, 0, sizeof font);
+    int plain = FontFileNameIsPlain(TTF_s_f.file, sizeof TTF_s_f.file);
+    if (!plain)
+        ErrorPrint("VyxoraTEXT Bad font name: %s\n", ttf_dir_file);
+    if (!plain || !TTF_initialize(&font, ttf_dir_file)) {
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", ttf_dir_file ));
+        tdata->char_count = 0;
+        NamesNotAvailable();
+        return PRO_TK_CANT_OPEN;
+    }
+
+    VyNarrowBounded(TTF_s_f.font_copyright, sizeof TTF_s_f.font_copyright, TTF_getCopyright(&font));
+    VyNarrowBounded(TTF_s_f.font_name, sizeof TTF_s_f.font_name, TTF_getFullName(&font));
+    VyNarrowBounded(TTF_s_f.font_version, sizeof TTF_s_f.font_version, TTF_getVersionString(&font));
+
+    transform.em_size = (int)(uint16_t)TTF_getUnitsPerEm(&font);
+    transform.char_height = TTF_getCharHeight(&font);
+
+    int count = TextLineLength();
+    tdata->char_count = 0;
+    tdata->kerning[0] = 0;
+    int truetype = FontIsTrueType();
+
+    ProError result = PRO_TK_NO_ERROR;
+    for (int i = 0; i < count; i++) {
+        const char16_t *str = TTF_s_f.str;
+        LogPrint("TTF_getGlyphOutline (%u)\n", (unsigned)(uint16_t)str[i]);
+        std::memset(&tdata->glyph[i], 0, sizeof tdata->glyph[i]);
+        tdata->entarray[i] = nullptr;
+        if (TTF_getGlyphOutline(&font, (uint16_t)str[i], &tdata->glyph[i]) != 1) {
+            // The characters before this one stay complete and counted; this one and the rest
+            // of the line are left out.
+            ErrorPrint("Error: Glyph data !\n");
+            result = PRO_TK_INVALID_FILE;
+            break;
+        }
+        if (i > 0)
+            tdata->kerning[i] = (int)TTF_getKerning(&font, (uint16_t)str[i - 1], (uint16_t)str[i]);
+        STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &tdata->entarray[i] ));
+        if (last_status != PRO_TK_NO_ERROR) {
+            tdata->entarray[i] = nullptr;  // the character keeps its outline, without entities
+        } else if (truetype) {
+            TTFOutlineClean(&tdata->glyph[i]);
+            STATUS_CHECK(TTF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+        } else {
+            LineFontOutlineClean(&tdata->glyph[i]);
+            STATUS_CHECK(LineF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+        }
+        tdata->char_count = i + 1;
+    }
+
+    if (result == PRO_TK_NO_ERROR) {
+        if (truetype)
+            DeformMenuEnable();
+        else
+            DeformMenuDisable(1);
+    }
+
+    if (TTF_done(&font) == 0)
+        LogPrint("Error: TTF_done !\n");
+    if (result != PRO_TK_NO_ERROR)
+        return result;
+    LogPrint("End ZOK_TextDataInit\n");
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_TextDataDone(TextData *tdata)
+{
+    LogPrint("TextdataDone\n");
+    int count = tdata->char_count;
+    if (count > VY_MAX_CHARS)
+        count = VY_MAX_CHARS;
+    for (int i = 0; i < count; i++) {
+        LogPrint("%d : ", i);
+        TTF_freeGlyphData(&tdata->glyph[i]);
+        tdata->glyph[i].numEndPts = 0;
+        if (tdata->entarray[i] != nullptr) {
+            STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( &tdata->entarray[i] ));
+            STATUS_CHECK(ProArrayFree( &tdata->entarray[i] ));
+            tdata->entarray[i] = nullptr;
+        }
+    }
+    LogPrint("\n");
+    // Nothing is held any more: a second release, and every walk of the entities, finds an
+    // empty text.
+    tdata->char_count = 0;
+    return PRO_TK_NO_ERROR;
+}
+
+void ZOK_TextDataTransform(TextData *tdata)
+{
+    for (int i = 0; i < tdata->char_count; i++)
+        TextCharPlace(&transform, i, tdata->entarray[i]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entity access
+
+ProError ZOK_TextDataNumEntitiesGet(TextData *tdata, int *count)
+{
+    *count = 0;
+    for (int i = 0; i < tdata->char_count; i++) {
+        int size = 0;
+        STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
+        if (last_status != PRO_TK_NO_ERROR)
+            return last_status;
+        *count += size;
+    }
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_TextDataEntityGet(TextData *tdata, int index, P_Pro2dEntdef *entity)
+{
+    int c = 0, k = 0;
+    if (!EntityFind(tdata, index, &c, &k))
+        return PRO_TK_BAD_INPUTS;
+    *entity = ((P_Pro2dEntdef *)tdata->entarray[c])[k];
+    return PRO_TK_NO_ERROR;
+}
+
+ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits)
+{
+    int c = 0, k = 0;
+    if (!EntityFind(tdata, index, &c, &k))
+        return PRO_TK_BAD_INPUTS;
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)tdata->entarray[c];
+    Pro2dEntdef *e = ents[k];
+    if (e == nullptr) {
+        *bits = 0;
+        return PRO_TK_NO_ERROR;
+    }
+    if (FontIsTrueType()) {
+        *bits = ZOK_Pro2dArcdefMinorArc(e) == 1 ? DIMENSION_END_XY : DIMENSION_START;
+        return PRO_TK_NO_ERROR;
+    }
+    ZOK_Pro2dArcdefMinorArc(e);
+    double s[2], p[2];
+    Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(e));
+    Pnt2dCopy(p, ZOK_Pro2dEntdefEndPoint(e));
+    int s_shared = PointShared(ents, k, s);
+    int p_shared = PointShared(ents, k, p);
+    if (s_shared && p_shared)
+        *bits = 0;
+    else if (s_shared)
+        *bits = DIMENSION_END;
+    else if (p_shared)
+        *bits = DIMENSION_START;
+    else if (Pnt2dEqual(s, p))
+        *bits = DIMENSION_START_XY;
+    else
+        *bits = DIMENSION_START_XY | DIMENSION_END;
+    return PRO_TK_NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metrics
+
+double TextLetterGap(void)
+{
+    return transform.em_size * transform.spacing * 0.01;
+}
+
+double CharAdvance(TextData *tdata, int i)
+{
+    const TTF_GlyphData *g = &tdata->glyph[i];
+    int64_t advance = (int64_t)g->rsb + g->lsb + g->xMax - g->xMin;
+    return (double)advance;
+}
+
+void CharOffset(TextData *tdata, int a, double offset[2])
+{
+    double x = 0.0;
+    for (int i = 0; i < a; i++) {
+        x += CharAdvance(tdata, i);
+        x += tdata->kerning[i];
+    }
+    x += tdata->kerning[a];
+    x += TextLetterGap() * a;
+    offset[0] = x;
+    offset[1] = 0.0;
+}
+
+void CharHalfAdvance(TextData *tdata, int i, double half[2])
+{
+    half[0] = CharAdvance(tdata, i) / 2;
+    half[1] = 0.0;
+}
+
+double TextWidth(TextData *tdata)
+{
+    double w = 0.0;
+    for (int i = 0; i < tdata->char_count; i++)
+        w += CharAdvance(tdata, i) + tdata->kerning[i];
+    w += TextLetterGap() * (tdata->char_count - 1);
+    return w;
+}
+
+void JustifyOffset(TextData *tdata, double offset[2])
+{
+    // A justification other than centre and right (only a stored parameter can bring one)
+    // places the line as left justified.
+    offset[1] = 0.0;
+    switch (tdata->justify) {
+    case TEXT_JUSTIFY_CENTER:
+        offset[0] = -TextWidth(tdata) / 2;
+        break;
+    case TEXT_JUSTIFY_RIGHT:
+        offset[0] = -TextWidth(tdata);
+        break;
+    default:
+        offset[0] = 0.0;
+        break;
+    }
+}
+
+int TTF_getCharHeight(TTF_Font *font)
+{
+    static const char kLetters[] = "MTNHLEFIABDKPRVWXYZJU1bdhklt";
+    for (const char *c = kLetters; *c != '\0'; c++) {
+        TTF_GlyphData g;
+        std::memset(&g, 0, sizeof g);
+        if (TTF_getGlyphOutline(font, (uint16_t)*c, &g) != 1)
+            continue;
+        if (g.numEndPts >= 1 && g.yMax > 0) {
+            LogPrint("\nTTF_getCharHeight ( %c ) = %d\n", *c, g.yMax);
+            TTF_freeGlyphData(&g);
+            return g.yMax;
+        }
+        TTF_freeGlyphData(&g);
+    }
+    return (int)(uint16_t)TTF_getUnitsPerEm(font);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline clean-up
+
+int GlyphPointsEqual(const TTF_POINT *a, const TTF_POINT *b)
+{
+    return a->x == b->x && a->y == b->y;
+}
+
+void GlyphPointRemove(TTF_GlyphData *glyph, int k)
+{
+    if (!OutlineUsable(glyph))
+        return;
+    int last = glyph->endPts[glyph->numEndPts - 1];
+    if (k < 0 || k > last)
+        return;
+    for (int j = k; j < last; j++)
+        glyph->points[j] = glyph->points[j + 1];
+    for (int c = 0; c < glyph->numEndPts; c++)
+        if (glyph->endPts[c] >= k)
+            glyph->endPts[c]--;
+}
+
+void TTFOutlineClean(TTF_GlyphData *glyph)
+{
+    if (!OutlineUsable(glyph))
+        return;
+    for (int c = 0; c < glyph->numEndPts; c++) {
+        RepeatedPointsRemove(glyph, c);
+        int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
+        int last = glyph->endPts[c];
+        if (last >= first && GlyphPointsEqual(&glyph->points[first], &glyph->points[last])) {
+            LogPrint("EQUAL first = last \n");
+            GlyphPointRemove(glyph, last);
+        }
+    }
+    int c = 0;
+    while (c < glyph->numEndPts) {
+        int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
+        if (glyph->endPts[c] - first >= 2)
+            c++;
+        else
+            ContourRemove(glyph, c);
+    }
+}
+
+void LineFontOutlineClean(TTF_GlyphData *glyph)
+{
+    if (!OutlineUsable(glyph))
+        return;
+    for (int c = 0; c < glyph->numEndPts; c++)
+        RepeatedPointsRemove(glyph, c);
+    int c = 0;
+    while (c < glyph->numEndPts) {
+        int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
+        if (glyph->endPts[c] == first)
+            ContourRemove(glyph, c);
+        else
+            c++;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu callbacks
+
+int TextEnter(ProAppData, int)
+{
+    char16_t buffer[VY_MAX_LINE_LEN];
+    buffer[0] = 0;
+    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text [%0w]:", TTF_s_f.str ));
+    STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return 0;
+    buffer[VY_MAX_LINE_LEN - 1] = 0;
+    std::memcpy(TTF_s_f.str, buffer, sizeof buffer);
+    ZOK_TextDataDone(&Textdata);
+    STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
+    STATUS_CHECK(ProMenubuttonUnhighlight( "VYX TEXT", "Text Line" ));
+    return 0;
+}
+
+int TextJustify(ProAppData, int justify)
+{
+    LogPrint("Justify = %d\n", justify);
+    Textdata.justify = justify;
+    CreateVyxText(NULL, MENU_JUSTIFY_QUIT);
+    return 0;
+}
+
+int FontEnter(ProAppData, int)
+{
+    char16_t buffer[VY_MAX_LINE_LEN];
+    buffer[0] = 0;
+    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Select Font [%0s]:", TTF_s_f.file ));
+    STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return 0;
+    buffer[VY_MAX_LINE_LEN - 1] = 0;
+    // A name whose narrow form does not fit the field is refused, not cut (a cut name would
+    // name another file): the font stays as it was.
+    char name[VY_FONT_FILE_SIZE];
+    if (VyNarrowBounded(name, sizeof name, buffer)) {
+        ErrorPrint("VyxoraTEXT Bad font name: %s\n", name);
+        return 0;
+    }
+    CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, name);
+    LogPrint("Font is: %s\n", TTF_s_f.file);
+    ZOK_TextDataDone(&Textdata);
+    STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
+    return 0;
+}

@@ -18,10 +18,9 @@
 #include "fontlib/ttf.h"
 #include "outline_clean.h"
 #include "sheet.h"
+#include "sheetfont.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +30,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -180,70 +177,21 @@ public:
     }
 };
 
-std::string narrow(const char16_t* w) {
-    std::string s;
-    for (; w && *w; ++w) s += *w < 0x80 ? static_cast<char>(*w) : '?';
-    return s;
-}
-
-// The glyphs to draw: the index range, or the glyphs of the characters of text.
-bool loadFont(const std::string& path, int first, int last, const std::string& text, sheet::Font& out) {
-    TTF_Font font{};
-    if (!TTF_initialize(&font, path.c_str())) return false;
-    const int n = TTF_getNumGlyphs(&font);
-    out.unitsPerEm = TTF_getUnitsPerEm(&font);
-    out.title = narrow(TTF_getFullName(&font)) + " converted into sketch entities  (" + path + ")";
-    std::vector<std::pair<int, uint32_t>> wanted;
+// The glyphs to draw: those of the index range, or those of the characters of text in order.
+void selectGlyphs(sheet::Font& font, int first, int last, const std::string& text) {
+    std::vector<sheet::Glyph> chosen;
     if (!text.empty()) {
-        for (unsigned char ch : text) wanted.push_back({TTF_charToGlyph(&font, ch), ch});
+        for (unsigned char ch : text)
+            for (const auto& g : font.glyphs)
+                if (std::find(g.codes.begin(), g.codes.end(), ch) != g.codes.end()) {
+                    chosen.push_back(g);
+                    break;
+                }
     } else {
-        for (int i = std::max(0, first); i < n && i <= last; ++i) wanted.push_back({i, 0});
-        for (uint32_t code = 0; code < 0xFFFF; ++code) {
-            int g = TTF_charToGlyph(&font, static_cast<uint16_t>(code));
-            if (g == 0) continue;
-            for (auto& w : wanted)
-                if (w.first == g && w.second == 0) w.second = code;
-        }
+        for (const auto& g : font.glyphs)
+            if (g.index >= first && g.index <= last) chosen.push_back(g);
     }
-    TTF_GlyphData cap{};
-    if (TTF_getGlyphOutline(&font, 'H', &cap) && cap.numEndPts > 0) out.capHeight = cap.yMax;
-    TTF_freeGlyphData(&cap);
-    out.ascender = out.capHeight;
-    out.descender = 0;
-    for (auto& [index, code] : wanted) {
-        TTF_GlyphData o{};
-        if (!TTF_getGlyphByIndex(&font, static_cast<uint16_t>(index), &o)) continue;
-        sheet::Glyph g;
-        g.index = index;
-        if (code) g.codes.push_back(code);
-        g.xMin = o.xMin, g.yMin = o.yMin, g.xMax = o.xMax, g.yMax = o.yMax;
-        g.advance = o.lsb + (o.xMax - o.xMin) + o.rsb;
-        int start = 0;
-        for (int k = 0; k < o.numEndPts; ++k) {
-            std::vector<sheet::Point> s;
-            for (int i = start; i <= o.endPts[k]; ++i) s.push_back({o.points[i].x, o.points[i].y, o.points[i].onCurve != 0});
-            g.contours.push_back(std::move(s));
-            start = o.endPts[k] + 1;
-        }
-        TTF_freeGlyphData(&o);
-        if (!g.contours.empty()) {
-            out.ascender = std::max(out.ascender, g.yMax);
-            out.descender = std::min(out.descender, g.yMin);
-        }
-        out.glyphs.push_back(std::move(g));
-    }
-    TTF_done(&font);
-    return true;
-}
-
-bool toPng(const std::string& svg, const std::string& png) {
-    std::string out = "--output=" + png;
-    const char* argv[] = {"rsvg-convert", out.c_str(), svg.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    font.glyphs = std::move(chosen);
 }
 
 int usage() {
@@ -273,29 +221,31 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 2 || options.columns < 1 || options.emPixels <= 0) return usage();
 
-    // The converters and the font library write their log to standard output.
+    sheet::Font font;
+    sheet::loadFont(args[0], font);
+    if (font.glyphs.empty()) {
+        std::cerr << "entsheet: cannot read '" << args[0] << "'\n";
+        return 1;
+    }
+    font.title += "  converted into sketch entities";
+    selectGlyphs(font, first, last, text);
+
+    // The converters write their log to standard output.
     std::fflush(stdout);
     int saved = dup(1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     close(null);
-
-    sheet::Font font;
-    const bool read = loadFont(args[0], first, last, text, font);
     std::vector<std::unique_ptr<sheet::Layer>> layers;
     layers.push_back(std::make_unique<sheet::MetricsLayer>());
     layers.push_back(std::make_unique<FaintPointLayer>());
     layers.push_back(std::make_unique<EntityLayer>(endsWithTtf(args[0])));
     layers.push_back(std::make_unique<sheet::LabelLayer>());
-    std::string document = read ? sheet::render(font, layers, options) : "";
-
+    std::string document = sheet::render(font, layers, options);
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
-    if (!read || font.glyphs.empty()) {
-        std::cerr << "entsheet: cannot read '" << args[0] << "'\n";
-        return 1;
-    }
+
     std::ofstream f(args[1], std::ios::binary | std::ios::trunc);
     f << document;
     f.close();
@@ -307,7 +257,7 @@ int main(int argc, char** argv) {
         std::string out = args[1];
         if (out.size() > 4 && out.substr(out.size() - 4) == ".svg") out.resize(out.size() - 4);
         out += ".png";
-        if (!toPng(args[1], out)) std::cerr << "entsheet: no PNG (rsvg-convert failed or is not installed)\n";
+        if (!sheet::svgToPng(args[1], out)) std::cerr << "entsheet: no PNG (rsvg-convert failed or is not installed)\n";
     }
     return 0;
 }

@@ -264,3 +264,30 @@ extern "C" char *WideToNarrowCopy(char *narrow, const char16_t *wide)
     narrow[s.size()] = '\0';
     return narrow;
 }
+
+extern "C" char16_t *ProStringToWstringN(char16_t *wide, size_t size, const char *narrow)
+{
+    if (wide == nullptr || size == 0)
+        return wide;
+    std::u16string w = vyx::host::to_u16(narrow != nullptr ? narrow : "");
+    size_t n = std::min(w.size(), size - 1);
+    if (n < w.size() && n > 0 && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF)
+        --n;   // a character of two units stays whole
+    std::copy(w.begin(), w.begin() + static_cast<long>(n), wide);
+    wide[n] = 0;
+    return wide;
+}
+
+extern "C" char *WideToNarrowCopyN(char *narrow, size_t size, const char16_t *wide)
+{
+    if (narrow == nullptr || size == 0)
+        return narrow;
+    std::string s = vyx::host::to_utf8(wide);
+    size_t n = std::min(s.size(), size - 1);
+    if (n < s.size())
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+            --n;   // back to the start of the character that does not fit
+    std::copy(s.begin(), s.begin() + static_cast<long>(n), narrow);
+    narrow[n] = '\0';
+    return narrow;
+}

@@ -11,6 +11,11 @@ PRO_BEGIN_C_DECLS
 // each returns its first argument.
 PRO_TK_EXPORT char16_t *ProStringToWstring(char16_t *wide, const char *narrow);
 PRO_TK_EXPORT char *WideToNarrowCopy(char *narrow, const char16_t *wide);
+// The same into a destination of size units (bytes), terminator included: what does not fit is
+// left out at a whole character. A narrow character takes one to four bytes, so a wide text of
+// n units can need up to 3n bytes.
+PRO_TK_EXPORT char16_t *ProStringToWstringN(char16_t *wide, size_t size, const char *narrow);
+PRO_TK_EXPORT char *WideToNarrowCopyN(char *narrow, size_t size, const char16_t *wide);
 
 // The full path of the loaded plug-in's file.
 PRO_TK_EXPORT ProError ProToolkitApplExecPathGet(ProPath path);

@@ -107,6 +107,26 @@ TEST_F(Arrays, StringsConvertWholeBetweenUtf8AndUtf16)
     EXPECT_STREQ(narrow, "x\xEF\xBF\xBDy");
 }
 
+TEST_F(Arrays, BoundedConversionsKeepWholeCharacters)
+{
+    char narrow[8];
+    for (auto &c : narrow)
+        c = '#';
+    // "a", "Ž" (2 bytes), "€" (3 bytes): six bytes and the terminator need seven.
+    EXPECT_STREQ(WideToNarrowCopyN(narrow, 6, u"a\u017D\u20AC"), "a\xC5\xBD");
+    EXPECT_EQ(narrow[6], '#');
+    EXPECT_STREQ(WideToNarrowCopyN(narrow, 7, u"a\u017D\u20AC"), "a\xC5\xBD\xE2\x82\xAC");
+    EXPECT_EQ(narrow[7], '#');
+    EXPECT_STREQ(WideToNarrowCopyN(narrow, 1, u"abc"), "");
+    char16_t wide[4];
+    for (auto &c : wide)
+        c = u'#';
+    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 3, "ab\xF0\x9F\x98\x80")), u"ab");
+    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 3, "a\xF0\x9F\x98\x80")), u"a");
+    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 4, "a\xF0\x9F\x98\x80")), u"a\U0001F600");
+    EXPECT_EQ(wide[3], 0);
+}
+
 TEST_F(Arrays, TheHostTellsItsPathEditionModeAndUnits)
 {
     ProPath path;

@@ -197,13 +197,10 @@ static ProError RunEntityMake(double polygon[][2], int n, int P, ProArray *array
 
 ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P, ProArray *array)
 {
-    if (glyphdata->numEndPts <= 0)
-        return PRO_TK_NO_ERROR;
-    int total = PointCount(glyphdata);
+    int total = PointCount(glyphdata);  // 0 for a glyph without contours
     if (total <= 0)
         return PRO_TK_NO_ERROR;
-    if (P < 0)
-        P = 0;
+    P = P < 0 ? 0 : P;
 
     // One run holds at most a contour's points and two more (the closing point again, or the
     // implied start point at both ends).
@@ -644,13 +641,10 @@ void LineF_Pro2dEntdefArray_Sort(LineF_TanData *tandata_array, P_Pro2dEntdef *en
 
 ProError LineF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P, ProArray *array)
 {
-    if (glyphdata->numEndPts <= 0)
-        return PRO_TK_NO_ERROR;
-    int total = PointCount(glyphdata);
+    int total = PointCount(glyphdata);  // 0 for a glyph without contours
     if (total <= 0)
         return PRO_TK_NO_ERROR;
-    if (P < 0)
-        P = 0;
+    P = P < 0 ? 0 : P;
 
     double(*polygon)[2] = (double(*)[2])std::malloc(sizeof(double[2]) * (size_t)total);
     if (polygon == nullptr)

@@ -405,6 +405,15 @@ TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
         EXPECT_EQ(TTF_getKerning(lib_->get(), 'A', 'V'), 0);
         GTEST_SKIP() << GetParam().name << " has no horizontal format-0 kerning";
     }
+    // The library keeps exactly these pairs, in file order.
+    const TTF_Font* font = lib_->get();
+    ASSERT_EQ(font->numKernPairs, pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        ASSERT_EQ(font->kernPairs[i].left, pairs[i].left) << "pair " << i;
+        ASSERT_EQ(font->kernPairs[i].right, pairs[i].right) << "pair " << i;
+        ASSERT_EQ(font->kernPairs[i].value, pairs[i].value) << "pair " << i;
+    }
+
     std::map<std::pair<unsigned, unsigned>, int> first;
     for (const auto& p : pairs) first.emplace(std::pair{unsigned(p.left), unsigned(p.right)}, p.value);
 

@@ -24,12 +24,27 @@
 
 namespace {
 
+// The blocks allocated while armed and not yet freed. Built on first use: free() runs during
+// static initialisation too, before any global here would be constructed.
+bool live_used = false;
+std::set<void *> &Live()
+{
+    static std::set<void *> blocks;
+    live_used = true;
+    return blocks;
+}
+
 struct Heap {
     long fail_at = -1;  // the allocation (counted from 0 when armed) that fails; -1: none
     long calls = 0;     // allocations since armed
     bool failed = false;
     bool tracking = false;
-    std::set<void *> live;
+    // Starts a new count: nothing failed, nothing live.
+    static Heap Fresh()
+    {
+        Live().clear();
+        return Heap{};
+    }
 };
 Heap heap;
 
@@ -59,7 +74,7 @@ void *__wrap_malloc(size_t n)
         return nullptr;
     void *p = __real_malloc(n);
     if (heap.tracking && p)
-        heap.live.insert(p);
+        Live().insert(p);
     return p;
 }
 
@@ -69,7 +84,7 @@ void *__wrap_calloc(size_t n, size_t size)
         return nullptr;
     void *p = __real_calloc(n, size);
     if (heap.tracking && p)
-        heap.live.insert(p);
+        Live().insert(p);
     return p;
 }
 
@@ -77,19 +92,20 @@ void *__wrap_realloc(void *old, size_t n)
 {
     if (ShouldFail())
         return nullptr;
-    bool tracked = old == nullptr || heap.live.count(old) > 0;
+    bool tracked = old == nullptr || Live().count(old) > 0;
     void *p = __real_realloc(old, n);
     if (heap.tracking && p) {
-        heap.live.erase(old);
+        Live().erase(old);
         if (tracked)
-            heap.live.insert(p);
+            Live().insert(p);
     }
     return p;
 }
 
 void __wrap_free(void *p)
 {
-    heap.live.erase(p);
+    if (live_used)
+        Live().erase(p);
     __real_free(p);
 }
 }
@@ -131,7 +147,7 @@ Result Convert(Converter convert, TTF_GlyphData *g, long fail_at, HostFault faul
             vyx::host::faults().clear();
             if (fault.call)
                 vyx::host::faults().inject(fault.call, PRO_TK_GENERAL_ERROR, fault.times, fault.after);
-            heap = Heap{};
+            heap = Heap::Fresh();
             heap.fail_at = fail_at;
             heap.tracking = true;
             r.status = convert(g, B_SPLINE_PRESNOST, &a.array);
@@ -148,7 +164,7 @@ Result Convert(Converter convert, TTF_GlyphData *g, long fail_at, HostFault faul
             r.summary = Summary(a);
     }
     // Once the array and its entities are released, nothing the conversion allocated is left.
-    r.leaked = heap.live.size();
+    r.leaked = Live().size();
     vyx::host::transcript().clear();
     return r;
 }
@@ -366,7 +382,7 @@ TEST(EntityFaults, DeformWithoutMemoryKeepsTheLine)
     testing::internal::CaptureStderr();
     {
         LogCapture log;
-        heap = Heap{};
+        heap = Heap::Fresh();
         heap.fail_at = 0;
         heap.tracking = true;
         status = ZOK_Pro2dEntdefDeform(&e);
@@ -408,7 +424,7 @@ TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
             LogCapture log;
             if (c.call)
                 vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
-            heap = Heap{};
+            heap = Heap::Fresh();
             heap.fail_at = c.fail_at;
             heap.tracking = true;
             status = ZOK_Pro2dEntdefArrayCopy(&target.array, source.array);
@@ -420,7 +436,7 @@ TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
         EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY);
         EXPECT_EQ(errors, " Error: array copy ( Pro2dEntdef )\n");
         EXPECT_EQ(target.Size(), 0);
-        EXPECT_EQ(heap.live.size(), 0u);
+        EXPECT_EQ(Live().size(), 0u);
         EXPECT_EQ(source.Size(), 3);
     }
 }

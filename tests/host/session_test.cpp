@@ -165,22 +165,25 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     }
 }
 
+int probe_seen = 0;
+
 TEST_F(Sessions, ExtensionsRegisterTheirOwnLinesAndExpectForms)
 {
-    int seen = 0;
-    Session::add_command("model load", [&](const Line &line) { seen += static_cast<int>(line.words.size()); });
-    Session::add_expect("section", [&](const Line &line) {
+    probe_seen = 0;
+    // A line of two words beside a core line of the same first word, and an expect form.
+    Session::add_command("model probe", [](const Line &line) { probe_seen += static_cast<int>(line.words.size()); });
+    Session::add_expect("probe", [](const Line &line) {
         if (line.words.size() != 3)
-            throw SessionError("expect section N");
-        seen += 100;
+            throw SessionError("expect probe N");
+        probe_seen += 100;
     });
-    user("model load part.json\nexpect section 1\nmodel new\ntype x\n");
+    user("model probe part.json\nexpect probe 1\nmodel new\ntype x\n");
     char16_t buf[4];
     ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
-    EXPECT_EQ(seen, 103);
-    user("expect section\ntype x\n");
+    EXPECT_EQ(probe_seen, 103);
+    user("expect probe\ntype x\n");
     EXPECT_NE(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
-    EXPECT_EQ(error(), "test.ses:1: expect section N");
+    EXPECT_EQ(error(), "test.ses:1: expect probe N");
 }
 
 }  // namespace

@@ -157,12 +157,11 @@ static void PolygonSet(double polygon[][2], int i, const TTF_POINT *p)
     polygon[i][1] = (double)p->y;
 }
 
-// Makes the entity of a run of n points held in polygon and appends it to the array.
-// line_log / spline_log: when not null, written after the append (the TrueType conversion logs
-// there). On failure nothing is left allocated and the status is returned.
-static ProError RunEntityMake(double polygon[][2], int n, int P, ProArray *array, Pro2dEntdef **made)
+// Makes the entity of a run of n points held in polygon (a line of two points, else a spline
+// sampled on the run) and appends it to the array. On failure nothing is left allocated and the
+// status is returned.
+static ProError RunEntityMake(double polygon[][2], int n, int P, ProArray *array)
 {
-    *made = nullptr;
     if (n == 2) {
         Pro2dLinedef *linedef = nullptr;
         STATUS_CHECK(ZOK_Pro2dLinedefAlloc( polygon, &linedef));
@@ -173,7 +172,6 @@ static ProError RunEntityMake(double polygon[][2], int n, int P, ProArray *array
             ZOK_Pro2dEntdefFree((Pro2dEntdef *)linedef);
             return last_status;
         }
-        *made = (Pro2dEntdef *)linedef;
         return PRO_TK_NO_ERROR;
     }
     int np = (P + 1) * (n - 2) + 1;
@@ -187,7 +185,6 @@ static ProError RunEntityMake(double polygon[][2], int n, int P, ProArray *array
         ZOK_Pro2dEntdefFree((Pro2dEntdef *)splinedef);
         return last_status;
     }
-    *made = (Pro2dEntdef *)splinedef;
     return PRO_TK_NO_ERROR;
 }
 
@@ -222,7 +219,6 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
         for (int i = first; i < k; i++)
             LogPrint("! ");
 
-        Pro2dEntdef *ent = nullptr;
         if (plan.implied) {
             // Control points only: the curve passes through the midpoints of neighbouring
             // control points; start at the one between the first two.
@@ -235,7 +231,7 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             PolygonSet(polygon, n++, &pts[first]);
             Pnt2dCopy(polygon[n], polygon[0]);
             n++;
-            if (RunEntityMake(polygon, n, P, array, &ent) != PRO_TK_NO_ERROR)
+            if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
                 goto fail;
             made++;
             LogPrint(n == 2 ? "l " : "s ");
@@ -249,7 +245,7 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             int n = 0;
             for (int i = s; i <= e; i++)
                 PolygonSet(polygon, n++, &pts[i]);
-            if (RunEntityMake(polygon, n, P, array, &ent) != PRO_TK_NO_ERROR)
+            if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
                 goto fail;
             made++;
             LogPrint(n == 2 ? "l " : "s ");
@@ -262,7 +258,7 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             PolygonSet(polygon, n++, &pts[i]);
         for (int i = first; i <= k; i++)
             PolygonSet(polygon, n++, &pts[i]);
-        if (RunEntityMake(polygon, n, P, array, &ent) != PRO_TK_NO_ERROR)
+        if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
             goto fail;
         made++;
         LogPrint(n == 2 ? "l " : "s ");
@@ -407,12 +403,12 @@ void GlyphDataPrint(const TTF_GlyphData *glyphdata)
     int total = PointCount(glyphdata);
     LogPrint("Glyph: %d contours, %d points\n", glyphdata->numEndPts, total);
     for (int c = 0; c < glyphdata->numEndPts && total > 0; c++) {
-        int first = (c == 0) ? 0 : glyphdata->endPts[c - 1] + 1;
-        int last = glyphdata->endPts[c];
-        LogPrint("contour %d: points %d .. %d\n", c, first, last);
+        int64_t first = (c == 0) ? 0 : (int64_t)glyphdata->endPts[c - 1] + 1;
+        int64_t last = glyphdata->endPts[c];
+        LogPrint("contour %d: points %lld .. %lld\n", c, (long long)first, (long long)last);
         if (first < 0 || last >= total)
             continue;
-        for (int i = first; i <= last; i++)
+        for (int i = (int)first; i <= (int)last; i++)
             LogPrint("  %3d: ( %5d, %5d ) %s\n", i, glyphdata->points[i].x, glyphdata->points[i].y,
                      glyphdata->points[i].onCurve ? "on" : "off");
     }
@@ -673,8 +669,7 @@ ProError LineF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int
             for (int i = s; i <= e; i++)
                 PolygonSet(polygon, n++, &pts[i]);
             LogPrint(n == 2 ? "l " : "s ");
-            Pro2dEntdef *ent = nullptr;
-            if (RunEntityMake(polygon, n, P, array, &ent) != PRO_TK_NO_ERROR) {
+            if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR) {
                 result = PRO_TK_OUT_OF_MEMORY;
                 break;
             }

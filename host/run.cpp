@@ -69,16 +69,16 @@ int run_host(const RunOptions &o)
     }
 
     // Faults given on the command line, as if they stood first in the session.
-    for (const std::string &spec : o.faults) {
+    for (const std::string &fault : o.faults) {
         try {
             Line line;
             line.file = "--fail";
             line.number = 1;
-            line.text = "fail " + spec;
+            line.text = "fail " + fault;
             line.words = split_words(line.text);
             session().add_line_in_front(line);
         } catch (const std::exception &e) {
-            report(o, "--fail " + spec + ": " + e.what());
+            report(o, "--fail " + fault + ": " + e.what());
             return RUN_USAGE;
         }
     }

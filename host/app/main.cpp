@@ -26,7 +26,7 @@ const char usage[] =
     "  --workdir DIR     run in DIR (the plug-in writes its log and report there)\n"
     "  --ptmodeler       run as PT/Modeler\n"
     "  --trace           write every toolkit call to the transcript\n"
-    "  --fail SPEC       let a toolkit call fail, SPEC as in the session line \"fail SPEC\"\n"
+    "  --fail FAULT      let a toolkit call fail, FAULT as in the session line \"fail FAULT\"\n"
     "                    (\"CALL STATUS [times N|always] [after K]\"; CALL * is any call); may repeat\n"
     "  --transcript FILE write the transcript to FILE instead of standard output\n"
     "  -h, --help        this text\n"

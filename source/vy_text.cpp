@@ -552,7 +552,12 @@ int TextEnter(ProAppData, int)
 {
     char16_t buffer[VY_MAX_LINE_LEN];
     buffer[0] = 0;
-    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text [%0w]:", TTF_s_f.str ));
+    // The current line as the default, ended within its field whatever was stored in it.
+    char16_t current[VY_MAX_LINE_LEN];
+    size_t n = WideLength(TTF_s_f.str, VY_MAX_LINE_LEN - 1);
+    std::memcpy(current, TTF_s_f.str, n * sizeof current[0]);
+    current[n] = 0;
+    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text [%0w]:", current ));
     STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
     if (last_status != PRO_TK_NO_ERROR)
         return 0;
@@ -576,7 +581,9 @@ int FontEnter(ProAppData, int)
 {
     char16_t buffer[VY_MAX_LINE_LEN];
     buffer[0] = 0;
-    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Select Font [%0s]:", TTF_s_f.file ));
+    char current[VY_FONT_FILE_SIZE];
+    std::snprintf(current, sizeof current, "%.*s", (int)strnlen(TTF_s_f.file, sizeof TTF_s_f.file - 1), TTF_s_f.file);
+    STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Select Font [%0s]:", current ));
     STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
     if (last_status != PRO_TK_NO_ERROR)
         return 0;

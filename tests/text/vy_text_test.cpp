@@ -532,6 +532,27 @@ TEST_F(Callbacks, FontEnterTakesAPlainNameAndRefusesOneTooLong)
     EXPECT_EQ(Messages(), (std::vector<std::string>(3, "VYXTEXT Select Font [%0s]:")));
 }
 
+// Fields filled to the last place without a terminator (as a stored parameter might fill them)
+// are shown as their default cut within the field.
+TEST_F(Callbacks, PromptDefaultsStayWithinTheirFields)
+{
+    std::u16string line(VY_MAX_LINE_LEN, u'M');
+    std::copy(line.begin(), line.end(), TTF_s_f.str);
+    std::memset(TTF_s_f.file, 'f', sizeof TTF_s_f.file);
+    std::memset(TTF_s_f.font_name, 'x', sizeof TTF_s_f.font_name);
+    Session("abort\nabort\n");
+    Capture log;
+    TextEnter(nullptr, 0);
+    FontEnter(nullptr, 0);
+    std::vector<std::string> texts;
+    for (auto &e : vyx::host::transcript().entries())
+        if (e.kind == "message")
+            texts.push_back(e.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("[" + std::string(99, 'M') + "]"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("[" + std::string(99, 'f') + "]"), std::string::npos) << texts[1];
+}
+
 TEST_F(Callbacks, TextJustifyStoresAndClosesTheMenu)
 {
     for (int j : {TEXT_JUSTIFY_CENTER, TEXT_JUSTIFY_RIGHT, TEXT_JUSTIFY_LEFT}) {

@@ -402,6 +402,14 @@ void load_host_menus(const std::string &menu_dir)
     }
 }
 
+void use_text_dir(const std::string &text_dir)
+{
+    config().text_dir = text_dir;
+    config().message_dir = text_dir + "/" + config().language;
+    config().menu_dir = config().message_dir + "/menus";
+    load_host_menus(config().menu_dir);
+}
+
 }  // namespace vyx::host
 
 using namespace vyx::host;

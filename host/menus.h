@@ -86,4 +86,8 @@ Menus &menus();
 // Loads the host's own menus (part, feat, datum) from the menu directory, when they are there.
 void load_host_menus(const std::string &menu_dir);
 
+// For tests that call the toolkit without the plug-in's start-up: the application's text
+// directory (holding usascii/) as the toolkit layer would set it up, with the host's menus.
+void use_text_dir(const std::string &text_dir);
+
 }  // namespace vyx::host

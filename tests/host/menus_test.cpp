@@ -294,6 +294,19 @@ TEST_F(Menus, MenuFilesAreCheckedLineByLine)
     EXPECT_EQ(ProMenubuttonActionSet("datum", "Nothing", record, nullptr, 0), PRO_TK_E_NOT_FOUND);
 }
 
+TEST_F(Menus, TheHostMenusComeWithTheTextDirectory)
+{
+    menus().clear();
+    use_text_dir(VYX_TEXT_DIR);
+    EXPECT_EQ(menus().base_menus(), (std::vector<std::string>{"part", "feat", "datum"}));
+    EXPECT_TRUE(menus().usable("datum"));
+    EXPECT_NE(menus().find("feat")->button("Insert Mode"), nullptr);
+    user("button \"part\" \"Regenerate\"\n");
+    menus().top_level_loop();
+    EXPECT_FALSE(stopped()) << error();
+    EXPECT_TRUE(transcript_has("\"Regenerate\" has no action"));
+}
+
 TEST_F(Menus, EveryShippedMenuFileLoads)
 {
     const struct {

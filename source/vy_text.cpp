@@ -302,12 +302,12 @@ ProError ZOK_TextDataInit(TextData *tdata)
         tdata->char_count = i + 1;
     }
 
-    if (result == PRO_TK_NO_ERROR) {
-        if (truetype)
-            DeformMenuEnable();
-        else
-            DeformMenuDisable(1);
-    }
+    // The Deform button follows the kind of the font, also when a glyph could not be read: the
+    // characters held are of that font.
+    if (truetype)
+        DeformMenuEnable();
+    else
+        DeformMenuDisable(1);
 
     if (TTF_done(&font) == 0)
         LogPrint("Error: TTF_done !\n");

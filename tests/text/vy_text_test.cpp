@@ -347,7 +347,13 @@ TEST_F(TextBuild, UnreadableGlyphKeepsTheCompleteCharacters)
     f.map(u'B', bad);
     UseFont(f, "broken.ttf");
     SetText(u"AVBA");
+    int id = 0;
+    ASSERT_EQ(ProMenuFileRegister("VYXT DEFORM", "vyxtext_deform.mnu", &id), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "VYXT DEFORM", &id), PRO_TK_NO_ERROR);
+    auto *button = vyx::host::menus().find("VYXT DEFORM")->button("Deform");
+    button->active = false;
     EXPECT_EQ(Build(), PRO_TK_INVALID_FILE);
+    EXPECT_TRUE(button->active);  // set by the font's kind all the same
     EXPECT_NE(err_.find("Error: Glyph data !\n"), std::string::npos) << err_;
     EXPECT_EQ(Textdata.char_count, 2);
     int n = -1;
@@ -365,6 +371,26 @@ TEST_F(TextBuild, UnreadableGlyphKeepsTheCompleteCharacters)
     EXPECT_EQ(Textdata.char_count, 0);
     EXPECT_EQ(ZOK_TextDataNumEntitiesGet(&Textdata, &n), PRO_TK_NO_ERROR);
     EXPECT_EQ(n, 0);
+}
+
+// A host array that cannot be allocated leaves its character without entities; every walk and
+// the release step over it.
+TEST_F(TextBuild, EntityArrayNotAllocated)
+{
+    UseFont(TinyFont(), "tiny.ttf");
+    SetText(u"MAV");
+    vyx::host::faults().inject("ProArrayAlloc", PRO_TK_OUT_OF_MEMORY, 1, 1);
+    ASSERT_EQ(Build(), PRO_TK_NO_ERROR);
+    EXPECT_NE(log_.find("ProArrayAlloc"), std::string::npos) << log_;
+    EXPECT_EQ(Textdata.char_count, 3);
+    EXPECT_EQ(Textdata.entarray[1], nullptr);
+    Capture log;
+    EXPECT_EQ(CheckFinite(&Textdata), 8);  // the M and the V
+    ZOK_TextDataTransform(&Textdata);
+    transform.deform = 1;
+    transform.radius = 100;
+    EXPECT_EQ(TransformDeformCheck(), 1);
+    EXPECT_EQ(ZOK_TextDataDone(&Textdata), PRO_TK_NO_ERROR);
 }
 
 TEST_F(TextBuild, SecondReleaseDoesNoHarm)

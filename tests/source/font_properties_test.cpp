@@ -278,6 +278,11 @@ struct FontCase {
     bool truetype;
 };
 
+void PrintTo(const FontCase &fc, std::ostream *os)
+{
+    *os << fc.path;
+}
+
 class FontProperties : public testing::TestWithParam<FontCase> {};
 
 TEST_P(FontProperties, EveryGlyph)

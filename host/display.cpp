@@ -37,6 +37,13 @@ const bool hooks_registered = (on_reset([] {
                                }),
                                on_model_replaced([] { display().objects.clear(); }), true);
 
+const bool unload_registered = (on_unload([] {
+                                    size_t n = handles().data.size();
+                                    handles().data.clear();
+                                    return n == 0 ? std::string() : std::to_string(n) + " display data";
+                                }),
+                                true);
+
 DispData *data_of(ProWExtobjdata handle)
 {
     auto it = handles().data.find(reinterpret_cast<std::uintptr_t>(handle));

@@ -42,6 +42,25 @@ const bool reset_registered = (on_reset([] {
                                }),
                                true);
 
+// What the plug-in left allocated when it was stopped.
+std::string release_trees()
+{
+    std::string out;
+    auto say = [&](size_t n, const char *what) {
+        if (n != 0)
+            out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    say(reg().caller_roots.size(), "element(s)");
+    say(reg().loose_values.size(), "value(s)");
+    say(reg().paths.size(), "element path(s)");
+    reg().caller_roots.clear();
+    reg().loose_values.clear();
+    reg().paths.clear();
+    return out;
+}
+
+const bool unload_registered = (on_unload(release_trees), true);
+
 const int max_depth = 64;
 const size_t max_path_items = 64;
 const size_t max_string = 1 << 20;

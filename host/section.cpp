@@ -58,6 +58,13 @@ const bool reset_registered = (on_reset([] {
                                }),
                                true);
 
+const bool unload_registered = (on_unload([] {
+                                    size_t n = error_lists().size();
+                                    error_lists().clear();
+                                    return n == 0 ? std::string() : std::to_string(n) + " solver error list(s)";
+                                }),
+                                true);
+
 const int max_points = 1000000;   // of one spline or polyline
 
 using V3 = std::array<double, 3>;

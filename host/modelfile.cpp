@@ -1,0 +1,886 @@
+// The model file: JSON of the whole part model, versioned, written atomically. A file is
+// untrusted input: every field is checked for its kind and range, every reference for its
+// target, and a file that fails any check is refused whole with a message naming the file,
+// the place in it and what is wrong; the open model is not touched until a file has passed.
+
+#include "modelfile.h"
+
+#include "elemtree.h"
+#include "parameter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace vyx::host {
+
+const int model_file_version = 1;
+
+namespace {
+
+using json = nlohmann::json;
+
+const char *const format_name = "vyxhost-model";
+const size_t max_file_size = 64u << 20;
+const int max_nesting = 200;   // of the JSON text
+const int max_tree_depth = 64;
+const size_t max_items = 1000000;   // entities, dimensions, points, elements of one model
+
+struct Bad : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---- Writing ------------------------------------------------------------------------------
+
+json number(double v)
+{
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    return v;
+}
+
+json vec(const double *v, int n)
+{
+    json a = json::array();
+    for (int k = 0; k < n; ++k)
+        a.push_back(number(v[k]));
+    return a;
+}
+
+// A wide string: as UTF-8 text when it converts both ways, else as its 16-bit units.
+json wide(const std::u16string &w)
+{
+    if (to_u16(to_utf8(w)) == w)
+        return to_utf8(w);
+    json a = json::array();
+    for (char16_t c : w)
+        a.push_back(static_cast<int>(c));
+    return a;
+}
+
+const char *param_type_name(int type)
+{
+    switch (type) {
+    case PRO_PARAM_DOUBLE:
+        return "double";
+    case PRO_PARAM_STRING:
+        return "string";
+    case PRO_PARAM_INTEGER:
+        return "integer";
+    default:
+        return "boolean";
+    }
+}
+
+json value_json(const Value &v, const Feature &f, const std::string &at)
+{
+    json j;
+    switch (v.type) {
+    case PRO_VALUE_TYPE_INT:
+        j = {{"type", "int"}, {"value", v.i}};
+        break;
+    case PRO_VALUE_TYPE_BOOLEAN:
+        j = {{"type", "boolean"}, {"value", v.i != 0}};
+        break;
+    case PRO_VALUE_TYPE_DOUBLE:
+        j = {{"type", "double"}, {"value", number(v.d)}};
+        break;
+    case PRO_VALUE_TYPE_STRING:
+        j = {{"type", "string"}, {"value", wide(to_u16(v.s))}};
+        break;
+    case PRO_VALUE_TYPE_WSTRING:
+        j = {{"type", "wstring"}, {"value", wide(v.w)}};
+        break;
+    case PRO_VALUE_TYPE_SELECTION:
+        j = {{"type", "selection"}, {"item_type", v.item.type}, {"item_id", v.item.id}, {"point", vec(v.point.data(), 3)}};
+        break;
+    case PRO_VALUE_TYPE_POINTER:
+        if (!v.section || v.section != f.section)
+            throw Bad(at + ": a pointer to something other than the feature's own section cannot be saved");
+        j = {{"type", "section"}};
+        break;
+    default:
+        j = {{"type", "none"}};
+    }
+    return j;
+}
+
+json element_json(const Element &e, const Feature &f, const std::string &at)
+{
+    json j = {{"id", e.id}};
+    if (e.value)
+        j["value"] = value_json(*e.value, f, at + " element " + std::to_string(e.id));
+    if (!e.children.empty()) {
+        json c = json::array();
+        for (auto &child : e.children)
+            c.push_back(element_json(*child, f, at));
+        j["children"] = c;
+    }
+    return j;
+}
+
+json points_json(const std::vector<double> &pts)
+{
+    json a = json::array();
+    for (size_t i = 0; i + 1 < pts.size(); i += 2)
+        a.push_back(vec(&pts[i], 2));
+    return a;
+}
+
+json entity_json(const SecEntity &e)
+{
+    json j = {{"id", e.id}, {"type", e.type()}, {"kind", entity_kind(e.type())}};
+    if (e.projection_of != 0)
+        j["projection_of"] = e.projection_of;
+    switch (e.type()) {
+    case PRO_2D_POINT:
+    case PRO_2D_COORD_POINT:
+        j["pnt"] = vec(e.rec.point.pnt, 2);
+        break;
+    case PRO_2D_LINE:
+        j["end1"] = vec(e.rec.line.end1, 2);
+        j["end2"] = vec(e.rec.line.end2, 2);
+        break;
+    case PRO_2D_ARC:
+        j["center"] = vec(e.rec.arc.center, 2);
+        j["start_angle"] = number(e.rec.arc.start_angle);
+        j["end_angle"] = number(e.rec.arc.end_angle);
+        j["radius"] = number(e.rec.arc.radius);
+        break;
+    case PRO_2D_SPLINE:
+        j["tangency_type"] = e.rec.spline.tangency_type;
+        j["start_tang_angle"] = number(e.rec.spline.start_tang_angle);
+        j["end_tang_angle"] = number(e.rec.spline.end_tang_angle);
+        j["points"] = points_json(e.pts);
+        break;
+    default:
+        j["points"] = points_json(e.pts);
+    }
+    return j;
+}
+
+json section_json(const Section &s)
+{
+    json j;
+    if (s.frame.set)
+        j["frame"] = {{"plane", s.frame.plane},
+                      {"view_dir", s.frame.view_dir},
+                      {"orient", s.frame.orient},
+                      {"reference", s.frame.reference}};
+    else
+        j["frame"] = nullptr;
+    j["epsilon"] = number(s.epsilon);
+    j["next_entity"] = s.next_entity;
+    j["next_dimension"] = s.next_dim;
+    j["solved"] = s.solved;
+    json ents = json::array();
+    for (auto &e : s.entities)
+        ents.push_back(entity_json(*e));
+    j["entities"] = ents;
+    json dims = json::array();
+    for (auto &d : s.dims) {
+        json refs = json::array();
+        for (auto &r : d.refs)
+            refs.push_back({r.entity, r.point});
+        json dj = {{"id", d.id}, {"type", d.type}, {"refs", refs}, {"place", vec(d.place, 2)}};
+        dj["value"] = d.measured ? number(d.value) : json(nullptr);
+        dims.push_back(dj);
+    }
+    j["dimensions"] = dims;
+    return j;
+}
+
+json model_json(const Model &m)
+{
+    json surfaces = json::array();
+    for (auto &kv : m.surfaces) {
+        const Surface &s = kv.second;
+        surfaces.push_back({{"id", s.id},
+                            {"name", s.name},
+                            {"feature", s.feature_id},
+                            {"datum", s.datum},
+                            {"type", s.type},
+                            {"orient", s.orient},
+                            {"e1", vec(s.e1.data(), 3)},
+                            {"e2", vec(s.e2.data(), 3)},
+                            {"e3", vec(s.e3.data(), 3)},
+                            {"origin", vec(s.origin.data(), 3)},
+                            {"radius", number(s.radius)},
+                            {"pick_point", vec(s.pick_point.data(), 3)},
+                            {"uv", vec(s.uv.data(), 4)}});
+    }
+    json features = json::array();
+    for (auto &fp : m.features) {
+        const Feature &f = *fp;
+        const std::string at = "feature " + std::to_string(f.id);
+        json params = json::array();
+        for (auto &p : f.parameters) {
+            json v;
+            switch (p.value.type) {
+            case PRO_PARAM_DOUBLE:
+                v = number(p.value.d);
+                break;
+            case PRO_PARAM_INTEGER:
+                v = p.value.i;
+                break;
+            case PRO_PARAM_BOOLEAN:
+                v = p.value.b;
+                break;
+            default:
+                v = wide(p.value.s);
+            }
+            params.push_back({{"name", wide(p.name)}, {"type", param_type_name(p.value.type)}, {"value", v}});
+        }
+        json fj = {{"id", f.id},
+                   {"type", f.type},
+                   {"type_name", f.type_name},
+                   {"name", wide(f.name)},
+                   {"complete", f.complete},
+                   {"surfaces", f.surfaces},
+                   {"parameters", params}};
+        if (f.tree && f.tree->root)
+            fj["tree"] = element_json(*f.tree->root, f, at);
+        if (f.section)
+            fj["section"] = section_json(*f.section);
+        features.push_back(fj);
+    }
+    return {{"format", format_name},
+            {"version", model_file_version},
+            {"model",
+             {{"name", m.name},
+              {"type", m.type},
+              {"units", m.units},
+              {"next_id", m.next_id},
+              {"surfaces", surfaces},
+              {"features", features}}}};
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+class Reader {
+public:
+    explicit Reader(Model &model) : model_(model) {}
+
+    const json &field(const json &obj, const char *key, const std::string &at)
+    {
+        if (!obj.is_object())
+            throw Bad(at + ": not an object");
+        auto it = obj.find(key);
+        if (it == obj.end())
+            throw Bad(at + ": \"" + key + "\" is missing");
+        return *it;
+    }
+    const json *optional(const json &obj, const char *key)
+    {
+        auto it = obj.find(key);
+        return it == obj.end() || it->is_null() ? nullptr : &*it;
+    }
+    long integer(const json &j, const std::string &at, long lo, long hi)
+    {
+        if (!j.is_number_integer())
+            throw Bad(at + ": not a whole number");
+        long v = 0;
+        if (j.is_number_unsigned()) {
+            auto u = j.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(hi))
+                throw Bad(at + ": " + std::to_string(u) + " is out of range (" + std::to_string(lo) + " to " +
+                          std::to_string(hi) + ")");
+            v = static_cast<long>(u);
+        } else {
+            v = j.get<long>();
+        }
+        if (v < lo || v > hi)
+            throw Bad(at + ": " + std::to_string(v) + " is out of range (" + std::to_string(lo) + " to " +
+                      std::to_string(hi) + ")");
+        return v;
+    }
+    int id(const json &j, const std::string &at) { return static_cast<int>(integer(j, at, 1, 1 << 30)); }
+    double num(const json &j, const std::string &at, bool finite_only = false)
+    {
+        if (j.is_number())
+            return j.get<double>();
+        if (!finite_only && j.is_string()) {
+            const std::string &s = j.get_ref<const std::string &>();
+            if (s == "nan")
+                return std::nan("");
+            if (s == "inf")
+                return HUGE_VAL;
+            if (s == "-inf")
+                return -HUGE_VAL;
+        }
+        throw Bad(at + ": not a number");
+    }
+    double finite(const json &j, const std::string &at) { return num(j, at, true); }
+    bool boolean(const json &j, const std::string &at)
+    {
+        if (!j.is_boolean())
+            throw Bad(at + ": not true or false");
+        return j.get<bool>();
+    }
+    std::string text(const json &j, const std::string &at, size_t max)
+    {
+        if (!j.is_string())
+            throw Bad(at + ": not a string");
+        const std::string &s = j.get_ref<const std::string &>();
+        if (s.size() > max)
+            throw Bad(at + ": longer than " + std::to_string(max) + " bytes");
+        return s;
+    }
+    std::u16string wide_text(const json &j, const std::string &at, size_t max)
+    {
+        std::u16string w;
+        if (j.is_string()) {
+            w = to_u16(j.get_ref<const std::string &>());
+        } else if (j.is_array()) {
+            if (j.size() > max)
+                throw Bad(at + ": longer than " + std::to_string(max) + " characters");
+            for (size_t i = 0; i < j.size(); ++i)
+                w.push_back(static_cast<char16_t>(integer(j[i], at + "[" + std::to_string(i) + "]", 1, 0xFFFF)));
+        } else {
+            throw Bad(at + ": not a string");
+        }
+        if (w.size() > max)
+            throw Bad(at + ": longer than " + std::to_string(max) + " characters");
+        if (w.find(u'\0') != std::u16string::npos)
+            throw Bad(at + ": holds a zero character");
+        return w;
+    }
+    const json &array(const json &j, const std::string &at, size_t max = max_items)
+    {
+        if (!j.is_array())
+            throw Bad(at + ": not a list");
+        if (j.size() > max)
+            throw Bad(at + ": more than " + std::to_string(max) + " entries");
+        count(j.size(), at);
+        return j;
+    }
+    void numbers(const json &j, const std::string &at, double *out, size_t n, bool finite_only)
+    {
+        if (!j.is_array() || j.size() != n)
+            throw Bad(at + ": not a list of " + std::to_string(n) + " numbers");
+        for (size_t k = 0; k < n; ++k)
+            out[k] = num(j[k], at + "[" + std::to_string(k) + "]", finite_only);
+    }
+    void count(size_t n, const std::string &at)
+    {
+        items_ += n;
+        if (items_ > max_items)
+            throw Bad(at + ": the model holds more than " + std::to_string(max_items) + " items");
+    }
+
+    void surfaces(const json &list)
+    {
+        array(list, "model.surfaces");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = "model.surfaces[" + std::to_string(i) + "]";
+            const json &j = list[i];
+            Surface s;
+            s.id = id(field(j, "id", at), at + ".id");
+            s.name = text(field(j, "name", at), at + ".name", 31);
+            if (s.name.empty())
+                throw Bad(at + ".name: empty");
+            s.feature_id = id(field(j, "feature", at), at + ".feature");
+            s.datum = boolean(field(j, "datum", at), at + ".datum");
+            s.type = static_cast<ProSrftype>(integer(field(j, "type", at), at + ".type", -1000, 1000));
+            if (s.type != PRO_SRF_PLANE && s.type != PRO_SRF_CYL)
+                throw Bad(at + ".type: " + std::to_string(s.type) + " is neither a plane (34) nor a cylinder (36)");
+            s.orient = static_cast<ProSurfaceOrient>(integer(field(j, "orient", at), at + ".orient", -1, 1));
+            numbers(field(j, "e1", at), at + ".e1", s.e1.data(), 3, true);
+            numbers(field(j, "e2", at), at + ".e2", s.e2.data(), 3, true);
+            numbers(field(j, "e3", at), at + ".e3", s.e3.data(), 3, true);
+            numbers(field(j, "origin", at), at + ".origin", s.origin.data(), 3, true);
+            s.radius = finite(field(j, "radius", at), at + ".radius");
+            numbers(field(j, "pick_point", at), at + ".pick_point", s.pick_point.data(), 3, true);
+            numbers(field(j, "uv", at), at + ".uv", s.uv.data(), 4, true);
+            double len = std::sqrt(s.e3[0] * s.e3[0] + s.e3[1] * s.e3[1] + s.e3[2] * s.e3[2]);
+            if (std::fabs(len - 1) > 1e-6)
+                throw Bad(at + ".e3: not of unit length");
+            if (model_.surfaces.count(s.id) != 0)
+                throw Bad(at + ".id: " + std::to_string(s.id) + " is used twice");
+            if (model_.surface_by_name(s.name) != nullptr)
+                throw Bad(at + ".name: " + s.name + " is used twice");
+            model_.surfaces[s.id] = s;
+        }
+    }
+
+    std::unique_ptr<Value> value(const json &j, const std::string &at, bool &is_section)
+    {
+        auto v = std::make_unique<Value>();
+        const std::string kind = text(field(j, "type", at), at + ".type", 32);
+        if (kind == "int") {
+            v->type = PRO_VALUE_TYPE_INT;
+            v->i = static_cast<int>(integer(field(j, "value", at), at + ".value", INT32_MIN, INT32_MAX));
+        } else if (kind == "boolean") {
+            v->type = PRO_VALUE_TYPE_BOOLEAN;
+            v->i = boolean(field(j, "value", at), at + ".value") ? 1 : 0;
+        } else if (kind == "double") {
+            v->type = PRO_VALUE_TYPE_DOUBLE;
+            v->d = num(field(j, "value", at), at + ".value");
+        } else if (kind == "string") {
+            v->type = PRO_VALUE_TYPE_STRING;
+            v->s = to_utf8(wide_text(field(j, "value", at), at + ".value", 1 << 16));
+        } else if (kind == "wstring") {
+            v->type = PRO_VALUE_TYPE_WSTRING;
+            v->w = wide_text(field(j, "value", at), at + ".value", 1 << 16);
+        } else if (kind == "selection") {
+            v->type = PRO_VALUE_TYPE_SELECTION;
+            v->item.type = static_cast<ProType>(integer(field(j, "item_type", at), at + ".item_type", 0, 100));
+            v->item.id = id(field(j, "item_id", at), at + ".item_id");
+            v->item.owner = handle_of(&model_);
+            numbers(field(j, "point", at), at + ".point", v->point.data(), 3, true);
+            selections_.push_back({at, v->item});
+        } else if (kind == "section") {
+            v->type = PRO_VALUE_TYPE_POINTER;
+            is_section = true;
+        } else if (kind != "none") {
+            throw Bad(at + ".type: \"" + kind + "\" is no kind of value");
+        }
+        return v;
+    }
+
+    std::unique_ptr<Element> element(const json &j, const std::string &at, int depth, Feature &f)
+    {
+        if (depth > max_tree_depth)
+            throw Bad(at + ": the tree is deeper than " + std::to_string(max_tree_depth) + " levels");
+        count(1, at);
+        auto e = std::make_unique<Element>();
+        e->id = static_cast<int>(integer(field(j, "id", at), at + ".id", INT32_MIN, INT32_MAX));
+        if (const json *v = optional(j, "value")) {
+            bool is_section = false;
+            e->value = value(*v, at + ".value", is_section);
+            e->value->owner = e.get();
+            if (is_section) {
+                if (!f.section)
+                    throw Bad(at + ".value: names the feature's section, and the feature has none");
+                e->value->section = f.section;
+                e->value->p = handle_of(*f.section);
+            }
+        }
+        if (const json *c = optional(j, "children")) {
+            array(*c, at + ".children");
+            for (size_t i = 0; i < c->size(); ++i) {
+                auto child = element((*c)[i], at + ".children[" + std::to_string(i) + "]", depth + 1, f);
+                child->parent = e.get();
+                e->children.push_back(std::move(child));
+            }
+        }
+        return e;
+    }
+
+    void points(const json &j, const std::string &at, SecEntity &e)
+    {
+        array(j, at);
+        e.pts.clear();
+        for (size_t i = 0; i < j.size(); ++i) {
+            double p[2];
+            numbers(j[i], at + "[" + std::to_string(i) + "]", p, 2, false);
+            e.pts.push_back(p[0]);
+            e.pts.push_back(p[1]);
+        }
+    }
+
+    std::shared_ptr<Section> section(const json &j, const std::string &at)
+    {
+        auto s = make_section();
+        const json &frame = field(j, "frame", at);
+        s->epsilon = finite(field(j, "epsilon", at), at + ".epsilon");
+        if (!(s->epsilon > 0 && s->epsilon <= 1))
+            throw Bad(at + ".epsilon: not above 0 and at most 1");
+        s->next_entity = id(field(j, "next_entity", at), at + ".next_entity");
+        s->next_dim = id(field(j, "next_dimension", at), at + ".next_dimension");
+        s->solved = boolean(field(j, "solved", at), at + ".solved");
+        if (!frame.is_null()) {
+            const std::string fa = at + ".frame";
+            int plane = id(field(frame, "plane", fa), fa + ".plane");
+            int view_dir = static_cast<int>(integer(field(frame, "view_dir", fa), fa + ".view_dir", -1, 1));
+            int orient = static_cast<int>(integer(field(frame, "orient", fa), fa + ".orient", 1, 4));
+            int reference = id(field(frame, "reference", fa), fa + ".reference");
+            std::string why;
+            if (!set_frame(*s, model_, plane, view_dir, orient, reference, why))
+                throw Bad(fa + ": " + why);
+        }
+        const json &ents = array(field(j, "entities", at), at + ".entities");
+        std::set<int> ids;
+        for (size_t i = 0; i < ents.size(); ++i) {
+            const std::string ea = at + ".entities[" + std::to_string(i) + "]";
+            const json &ej = ents[i];
+            auto e = std::make_unique<SecEntity>();
+            e->id = id(field(ej, "id", ea), ea + ".id");
+            if (e->id >= s->next_entity || !ids.insert(e->id).second)
+                throw Bad(ea + ".id: " + std::to_string(e->id) + " is used twice or not below next_entity");
+            int type = static_cast<int>(integer(field(ej, "type", ea), ea + ".type", 0, 100));
+            e->rec.base.type = type;
+            switch (type) {
+            case PRO_2D_POINT:
+            case PRO_2D_COORD_POINT:
+                numbers(field(ej, "pnt", ea), ea + ".pnt", e->rec.point.pnt, 2, false);
+                e->rec.point.id = e->id;
+                break;
+            case PRO_2D_LINE:
+                numbers(field(ej, "end1", ea), ea + ".end1", e->rec.line.end1, 2, false);
+                numbers(field(ej, "end2", ea), ea + ".end2", e->rec.line.end2, 2, false);
+                e->rec.line.id = e->id;
+                break;
+            case PRO_2D_ARC:
+                numbers(field(ej, "center", ea), ea + ".center", e->rec.arc.center, 2, false);
+                e->rec.arc.start_angle = num(field(ej, "start_angle", ea), ea + ".start_angle");
+                e->rec.arc.end_angle = num(field(ej, "end_angle", ea), ea + ".end_angle");
+                e->rec.arc.radius = num(field(ej, "radius", ea), ea + ".radius");
+                e->rec.arc.id = e->id;
+                break;
+            case PRO_2D_SPLINE:
+                e->rec.spline.tangency_type =
+                    static_cast<int>(integer(field(ej, "tangency_type", ea), ea + ".tangency_type", INT32_MIN, INT32_MAX));
+                e->rec.spline.start_tang_angle = num(field(ej, "start_tang_angle", ea), ea + ".start_tang_angle");
+                e->rec.spline.end_tang_angle = num(field(ej, "end_tang_angle", ea), ea + ".end_tang_angle");
+                points(field(ej, "points", ea), ea + ".points", *e);
+                break;
+            case PRO_2D_POLYLINE:
+                points(field(ej, "points", ea), ea + ".points", *e);
+                break;
+            default:
+                throw Bad(ea + ".type: " + std::to_string(type) + " is no entity type of a section");
+            }
+            e->fix_pointers();
+            if (const json *p = optional(ej, "projection_of")) {
+                e->projection_of = id(*p, ea + ".projection_of");
+                Surface *r = model_.surface(e->projection_of);
+                if (r == nullptr || r->type != PRO_SRF_PLANE || type != PRO_2D_LINE)
+                    throw Bad(ea + ".projection_of: a projection is a line of a plane of the model");
+            }
+            s->entities.push_back(std::move(e));
+        }
+        const json &dims = array(field(j, "dimensions", at), at + ".dimensions");
+        std::set<int> dim_ids;
+        for (size_t i = 0; i < dims.size(); ++i) {
+            const std::string da = at + ".dimensions[" + std::to_string(i) + "]";
+            const json &dj = dims[i];
+            SecDimension d;
+            d.id = id(field(dj, "id", da), da + ".id");
+            if (d.id >= s->next_dim || !dim_ids.insert(d.id).second)
+                throw Bad(da + ".id: " + std::to_string(d.id) + " is used twice or not below next_dimension");
+            d.type = static_cast<int>(integer(field(dj, "type", da), da + ".type", PRO_TK_DIM_LINE, PRO_TK_DIM_PNT_PNT_VERT));
+            const json &refs = array(field(dj, "refs", da), da + ".refs", 2);
+            if (refs.empty())
+                throw Bad(da + ".refs: empty");
+            for (size_t k = 0; k < refs.size(); ++k) {
+                const std::string ra = da + ".refs[" + std::to_string(k) + "]";
+                if (!refs[k].is_array() || refs[k].size() != 2)
+                    throw Bad(ra + ": not a pair of entity id and point type");
+                SecRef r;
+                r.entity = static_cast<int>(integer(refs[k][0], ra + "[0]", INT32_MIN, INT32_MAX));
+                r.point = static_cast<int>(integer(refs[k][1], ra + "[1]", SECPNT_WHOLE, SECPNT_CENTER));
+                d.refs.push_back(r);
+            }
+            numbers(field(dj, "place", da), da + ".place", d.place, 2, true);
+            if (const json *v = optional(dj, "value")) {
+                d.measured = true;
+                d.value = num(*v, da + ".value");
+            }
+            s->dims.push_back(d);
+        }
+        return s;
+    }
+
+    void features(const json &list)
+    {
+        array(list, "model.features");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = "model.features[" + std::to_string(i) + "]";
+            const json &j = list[i];
+            auto f = std::make_unique<Feature>();
+            f->id = id(field(j, "id", at), at + ".id");
+            f->type = static_cast<int>(integer(field(j, "type", at), at + ".type", 0, 100000));
+            f->type_name = text(field(j, "type_name", at), at + ".type_name", 64);
+            f->name = wide_text(field(j, "name", at), at + ".name", 31);
+            f->complete = boolean(field(j, "complete", at), at + ".complete");
+            const json &surfs = array(field(j, "surfaces", at), at + ".surfaces");
+            for (size_t k = 0; k < surfs.size(); ++k) {
+                const std::string sa = at + ".surfaces[" + std::to_string(k) + "]";
+                int sid = id(surfs[k], sa);
+                Surface *s = model_.surface(sid);
+                if (s == nullptr || s->feature_id != f->id)
+                    throw Bad(sa + ": surface " + std::to_string(sid) + " is no surface of this feature");
+                f->surfaces.push_back(sid);
+            }
+            const json &params = array(field(j, "parameters", at), at + ".parameters");
+            for (size_t k = 0; k < params.size(); ++k) {
+                const std::string pa = at + ".parameters[" + std::to_string(k) + "]";
+                const json &pj = params[k];
+                std::u16string name = wide_text(field(pj, "name", pa), pa + ".name", 31);
+                const std::string type = text(field(pj, "type", pa), pa + ".type", 16);
+                const json &v = field(pj, "value", pa);
+                ParamValue pv;
+                if (type == "double") {
+                    pv.type = PRO_PARAM_DOUBLE;
+                    pv.d = finite(v, pa + ".value");
+                } else if (type == "integer") {
+                    pv.type = PRO_PARAM_INTEGER;
+                    pv.i = static_cast<int>(integer(v, pa + ".value", INT32_MIN, INT32_MAX));
+                } else if (type == "boolean") {
+                    pv.type = PRO_PARAM_BOOLEAN;
+                    pv.b = boolean(v, pa + ".value");
+                } else if (type == "string") {
+                    pv.type = PRO_PARAM_STRING;
+                    pv.s = wide_text(v, pa + ".value", static_cast<size_t>(param_string_max));
+                } else {
+                    throw Bad(pa + ".type: \"" + type + "\" is no parameter type (double, string, integer, boolean)");
+                }
+                for (auto &p : f->parameters)
+                    if (iequal(to_utf8(p.name), to_utf8(name)))
+                        throw Bad(pa + ".name: " + to_utf8(name) + " is used twice");
+                std::string why;
+                if (!set_parameter(*f, name, pv, why))
+                    throw Bad(pa + ": " + why);
+            }
+            if (const json *s = optional(j, "section")) {
+                f->section = section(*s, at + ".section");
+                f->section->feature_id = f->id;
+            }
+            if (const json *t = optional(j, "tree")) {
+                f->tree = std::make_shared<Elemtree>();
+                f->tree->root = element(*t, at + ".tree", 1, *f);
+            }
+            if (model_.feature(f->id) != nullptr || model_.surfaces.count(f->id) != 0)
+                throw Bad(at + ".id: " + std::to_string(f->id) + " is used twice");
+            if (!f->name.empty() && model_.feature_by_name(to_utf8(f->name)) != nullptr)
+                throw Bad(at + ".name: " + to_utf8(f->name) + " is used twice");
+            trees_.push_back({at, f.get()});
+            model_.features.push_back(std::move(f));
+        }
+    }
+
+    // What can only be checked with the whole model read.
+    void finish()
+    {
+        for (auto &kv : model_.surfaces) {
+            if (model_.feature(kv.second.feature_id) == nullptr)
+                throw Bad("model.surfaces: surface " + std::to_string(kv.first) + " belongs to no feature");
+            if (kv.first >= model_.next_id)
+                throw Bad("model.next_id: not above every id of the model");
+        }
+        for (auto &f : model_.features)
+            if (f->id >= model_.next_id)
+                throw Bad("model.next_id: not above every id of the model");
+        for (auto &sel : selections_) {
+            bool ok = (sel.second.type == PRO_SURFACE && model_.surface(sel.second.id) != nullptr) ||
+                      (sel.second.type == PRO_FEATURE && model_.feature(sel.second.id) != nullptr);
+            if (!ok)
+                throw Bad(sel.first + ": selects item " + std::to_string(sel.second.type) + "/" +
+                          std::to_string(sel.second.id) + ", which the model does not have");
+        }
+        for (auto &t : trees_) {
+            Feature &f = *t.second;
+            if (!f.tree)
+                continue;
+            TreeCheck check = check_curve_tree(*f.tree->root, model_, true);
+            if (!check.faults.empty())
+                throw Bad(t.first + ".tree: " + check.faults.front().second);
+            if (check.section != f.section)
+                throw Bad(t.first + ".tree: element 458 does not name the feature's section");
+        }
+    }
+
+private:
+    Model &model_;
+    size_t items_ = 0;
+    std::vector<std::pair<std::string, ProModelitem>> selections_;
+    std::vector<std::pair<std::string, Feature *>> trees_;
+};
+
+std::string strip_exception_prefix(const std::string &what)
+{
+    // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
+    if (!what.empty() && what[0] == '[') {
+        size_t close = what.find("] ");
+        if (close != std::string::npos)
+            return what.substr(close + 2);
+    }
+    return what;
+}
+
+}  // namespace
+
+std::string model_to_text(const Model &model)
+{
+    try {
+        return model_json(model).dump(1, '\t') + "\n";
+    } catch (const Bad &e) {
+        throw std::runtime_error(e.what());
+    } catch (const json::exception &e) {
+        throw std::runtime_error(strip_exception_prefix(e.what()));
+    }
+}
+
+bool save_model(const Model &model, const std::string &path, std::string &error)
+{
+    std::string text;
+    try {
+        text = model_to_text(model);
+    } catch (const std::exception &e) {
+        error = path + ": not written: " + e.what();
+        return false;
+    }
+    std::string tmp = path + ".tmp-XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    const char *p = text.data();
+    size_t left = text.size();
+    int err = 0;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (err == 0 && fsync(fd) != 0)
+        err = errno;
+    if (close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0) {
+        chmod(name.data(), 0644);
+        if (std::rename(name.data(), path.c_str()) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        unlink(name.data());
+        error = path + ": cannot be written: " + std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Model> model_from_text(const std::string &text, const std::string &name, std::string &error)
+{
+    if (text.empty()) {
+        error = name + ": the file is empty";
+        return nullptr;
+    }
+    json doc;
+    try {
+        json::parser_callback_t limit = [&](int depth, json::parse_event_t, json &) {
+            if (depth > max_nesting)
+                throw Bad("nested deeper than " + std::to_string(max_nesting) + " levels");
+            return true;
+        };
+        doc = json::parse(text, limit);
+    } catch (const Bad &e) {
+        error = name + ": not a model file: " + e.what();
+        return nullptr;
+    } catch (const json::exception &e) {
+        error = name + ": not a model file (broken or cut short): " + strip_exception_prefix(e.what());
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("format")) {
+        error = name + ": not a vyxhost model file (it has no \"format\": \"" + format_name + "\")";
+        return nullptr;
+    }
+    if (doc["format"] != format_name) {
+        error = name + ": not a vyxhost model file (its format is " + doc["format"].dump() + ")";
+        return nullptr;
+    }
+    auto model = std::make_unique<Model>();
+    model->features.clear();
+    model->surfaces.clear();
+    try {
+        Reader r(*model);
+        long version = r.integer(r.field(doc, "version", "the file"), "version", 1, INT32_MAX);
+        if (version != model_file_version)
+            throw Bad("version: the file is of version " + std::to_string(version) + "; this host reads version " +
+                      std::to_string(model_file_version));
+        const json &m = r.field(doc, "model", "the file");
+        model->name = r.text(r.field(m, "name", "model"), "model.name", 80);
+        model->type = static_cast<ProMdlType>(r.integer(r.field(m, "type", "model"), "model.type", 0, 100));
+        if (model->type != PRO_MDL_PART)
+            throw Bad("model.type: " + std::to_string(model->type) + " is no part (2)");
+        model->units = static_cast<int>(r.integer(r.field(m, "units", "model"), "model.units", 0, 100));
+        static const std::set<int> units = {PRODB_UNIT_INCH, PRODB_UNIT_FOOT, PRODB_UNIT_MM, PRODB_UNIT_CM, PRODB_UNIT_M};
+        if (units.count(model->units) == 0)
+            throw Bad("model.units: " + std::to_string(model->units) + " is no unit code (1, 2, 11, 12, 13)");
+        model->next_id = r.id(r.field(m, "next_id", "model"), "model.next_id");
+        r.surfaces(r.field(m, "surfaces", "model"));
+        r.features(r.field(m, "features", "model"));
+        r.finish();
+    } catch (const Bad &e) {
+        error = name + ": " + e.what();
+        return nullptr;
+    } catch (const json::exception &e) {
+        error = name + ": " + strip_exception_prefix(e.what());
+        return nullptr;
+    }
+    return model;
+}
+
+bool load_model(const std::string &path, std::string &error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[1 << 16];
+    while (in && text.size() <= max_file_size) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (text.size() > max_file_size) {
+        error = path + ": larger than a model file can be (" + std::to_string(max_file_size >> 20) + " MiB)";
+        return false;
+    }
+    std::unique_ptr<Model> model = model_from_text(text, path, error);
+    if (!model)
+        return false;
+    install_model(std::move(model));
+    return true;
+}
+
+namespace {
+const bool commands_registered =
+    (Session::add_command("model load",
+                          [](const Line &line) {
+                              if (line.words.size() != 3)
+                                  throw SessionError("usage: model load FILE");
+                              std::string error;
+                              if (!load_model(line.words[2], error))
+                                  throw SessionError(error);
+                              transcript().add("host", "model " + current_model()->name + " loaded from " + line.words[2]);
+                          }),
+     Session::add_command("save",
+                          [](const Line &line) {
+                              if (line.words.size() != 2)
+                                  throw SessionError("usage: save FILE");
+                              std::string error;
+                              if (!save_model(*current_model(), line.words[1], error))
+                                  throw SessionError(error);
+                              transcript().add("host", "model " + current_model()->name + " saved to " + line.words[1]);
+                          }),
+     true);
+}  // namespace
+
+}  // namespace vyx::host

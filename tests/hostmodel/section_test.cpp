@@ -1,0 +1,272 @@
+// Sections: the frame, projections, stable ids across replace, dimensions, the solver.
+
+#include "fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace vyx::host;
+
+class Sections : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        feature = incomplete_feature(&sec);
+        ASSERT_NE(sec, nullptr);
+    }
+    ProFeature feature{};
+    ProSection sec = nullptr;
+};
+
+TEST_F(Sections, TheFrameFollowsTheOrientationOfTheReference)
+{
+    // Sketch plane FRONT (normal +z), reference TOP (normal +y), seen from +z.
+    struct Case {
+        int orient, view_dir;
+        double x[3], y[3];
+    } cases[] = {
+        {PRO_SEC_ORIENT_DIR_UP, 1, {1, 0, 0}, {0, 1, 0}},
+        {PRO_SEC_ORIENT_DIR_DOWN, 1, {-1, 0, 0}, {0, -1, 0}},
+        {PRO_SEC_ORIENT_DIR_RIGHT, 1, {0, 1, 0}, {-1, 0, 0}},
+        {PRO_SEC_ORIENT_DIR_LEFT, 1, {0, -1, 0}, {1, 0, 0}},
+        {PRO_SEC_ORIENT_DIR_UP, -1, {-1, 0, 0}, {0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        Section s;
+        std::string why;
+        ASSERT_TRUE(set_frame(s, model(), surface_id("FRONT"), c.view_dir, c.orient, surface_id("TOP"), why)) << why;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(s.frame.matrix[0][k], c.x[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
+            EXPECT_NEAR(s.frame.matrix[1][k], c.y[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
+            EXPECT_NEAR(s.frame.matrix[2][k], k == 2 ? c.view_dir : 0, 1e-12);
+        }
+    }
+    // The section's location is that frame as the sketch-to-model matrix, origin in the last row.
+    ProMatrix m;
+    ASSERT_EQ(ProSectionLocationGet(sec, m), PRO_TK_NO_ERROR);
+    EXPECT_EQ(m[0][0], 1);
+    EXPECT_EQ(m[1][1], 1);
+    EXPECT_EQ(m[3][3], 1);
+    // A reference parallel to the sketch plane makes no frame.
+    Section s;
+    std::string why;
+    EXPECT_FALSE(set_frame(s, model(), surface_id("FRONT"), 1, 1, surface_id("BLOCK_FRONT"), why));
+    EXPECT_NE(why.find("perpendicular"), std::string::npos);
+}
+
+TEST_F(Sections, AProjectionIsALineOnlyOfAPerpendicularPlane)
+{
+    ProSelection top = select("TOP"), right = select("RIGHT"), front = select("BLOCK_FRONT");
+    int t = 0, r = 0, again = 0, bad = -1;
+    ASSERT_EQ(ProSectionEntityFromProjection(sec, top, &t), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSectionEntityFromProjection(sec, right, &r), PRO_TK_NO_ERROR);
+    // TOP seen on FRONT is the sketch's x axis, RIGHT its y axis.
+    double p0[3], p1[3], d1[3], d2[3];
+    ASSERT_EQ(ProSectionEntityEval(sec, t, 0, p0, d1, d2), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSectionEntityEval(sec, t, 1, p1, d1, d2), PRO_TK_NO_ERROR);
+    EXPECT_NEAR(p0[1], 0, 1e-12);
+    EXPECT_NEAR(p1[1], 0, 1e-12);
+    EXPECT_GT(std::fabs(p1[0] - p0[0]), 1);
+    ASSERT_EQ(ProSectionEntityEval(sec, r, 0.5, p0, d1, d2), PRO_TK_NO_ERROR);
+    EXPECT_NEAR(p0[0], 0, 1e-12);
+    ProBoolean is = PRO_B_FALSE;
+    ASSERT_EQ(ProSectionEntityIsProjection(sec, t, &is), PRO_TK_NO_ERROR);
+    EXPECT_EQ(is, PRO_B_TRUE);
+    // The same reference again gives the same projection.
+    ASSERT_EQ(ProSectionEntityFromProjection(sec, top, &again), PRO_TK_NO_ERROR);
+    EXPECT_EQ(again, t);
+    // A plane parallel to the sketch plane, and a cylinder, are refused; nothing is added.
+    EXPECT_EQ(ProSectionEntityFromProjection(sec, front, &bad), PRO_TK_BAD_INPUTS);
+    ProModelitem hole{PRO_SURFACE, surface_id("HOLE"), handle_of(&model())};
+    ProSelection cyl = nullptr;
+    ASSERT_EQ(ProSelectionAlloc(nullptr, &hole, &cyl), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProSectionEntityFromProjection(sec, cyl, &bad), PRO_TK_INVALID_TYPE);
+    EXPECT_EQ(bad, -1);
+    EXPECT_EQ(ids(sec), (std::vector<int>{t, r}));
+    for (ProSelection *s : {&top, &right, &front, &cyl})
+        ProSelectionFree(s);
+}
+
+TEST_F(Sections, AReplacedIdNamesTheNewEntityAndItsDimensionsMoveWithIt)
+{
+    auto o = point(0, 0);
+    int origin = add_entity(sec, &o);
+    auto a = line(1, 1, 5, 1), b = line(2, 2, 6, 3);
+    int old_id = add_entity(sec, &a);
+    int other = add_entity(sec, &b);
+    int old_dim = dim(sec, origin, SECPNT_CENTER, old_id, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+    auto c = line(10, 10, 20, 12);
+    int new_id = add_entity(sec, &c);
+    int new_dim = dim(sec, origin, SECPNT_CENTER, new_id, SECPNT_END, PRO_TK_DIM_PNT_PNT_VERT);
+    ASSERT_EQ(ids(sec), (std::vector<int>{origin, old_id, other, new_id}));
+
+    ASSERT_EQ(ProSectionEntityReplace(sec, old_id, new_id), PRO_TK_NO_ERROR);
+    // The old id stands where it stood, for the new geometry; the new id is gone.
+    EXPECT_EQ(ids(sec), (std::vector<int>{origin, old_id, other}));
+    Pro2dEntdef *e = nullptr;
+    ASSERT_EQ(ProSectionEntityGet(sec, old_id, &e), PRO_TK_NO_ERROR);
+    EXPECT_EQ(reinterpret_cast<Pro2dLinedef *>(e)->end1[0], 10);
+    EXPECT_EQ(ProSectionEntityGet(sec, new_id, &e), PRO_TK_E_NOT_FOUND);
+    // The old entity's dimension went with it; the new one's now refers to the old id.
+    ProIntlist dims = nullptr;
+    int n = 0;
+    ASSERT_EQ(ProSecdimIdsGet(sec, &dims, &n), PRO_TK_NO_ERROR);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(dims[0], new_dim);
+    EXPECT_NE(dims[0], old_dim);
+    ProArray arr = dims;
+    ProArrayFree(&arr);
+    std::shared_ptr<Section> s = section_of(sec);
+    EXPECT_EQ(s->dims[0].refs[1].entity, old_id);
+    EXPECT_TRUE(solve(sec).empty());
+    EXPECT_DOUBLE_EQ(s->dims[0].value, 12);
+    // Replacing with itself, or with an id that is not there, is refused.
+    EXPECT_EQ(ProSectionEntityReplace(sec, old_id, old_id), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(ProSectionEntityReplace(sec, old_id, new_id), PRO_TK_E_NOT_FOUND);
+    // Deleting an entity deletes its dimensions.
+    ASSERT_EQ(ProSectionEntityDelete(sec, old_id), PRO_TK_NO_ERROR);
+    EXPECT_TRUE(s->dims.empty());
+    EXPECT_EQ(ProSectionEntityDelete(sec, old_id), PRO_TK_E_NOT_FOUND);
+}
+
+TEST_F(Sections, TheSolverMeasuresEveryDimensionFromTheGeometry)
+{
+    int t = 0, r = 0;
+    projections(sec, t, r);
+    auto o = point(110, 205);
+    int origin = add_entity(sec, &o);
+    int d1 = dim(sec, r, SECPNT_WHOLE, origin, SECPNT_CENTER, PRO_TK_DIM_LINE_POINT, 105, 205);
+    int d2 = dim(sec, t, SECPNT_WHOLE, origin, SECPNT_CENTER, PRO_TK_DIM_LINE_POINT, 110, 202.5);
+    Pro2dArcdef arc{};
+    arc.type = PRO_2D_ARC;
+    arc.center[0] = 120;
+    arc.center[1] = 205;
+    arc.start_angle = 0;
+    arc.end_angle = M_PI / 2;
+    arc.radius = 4;
+    int a = add_entity(sec, &arc);
+    int d3 = dim(sec, origin, SECPNT_CENTER, a, SECPNT_END, PRO_TK_DIM_PNT_PNT_VERT);
+    int d4 = dim(sec, origin, SECPNT_CENTER, a, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+    ProError st = -99;
+    EXPECT_TRUE(solve(sec, &st).empty());
+    EXPECT_EQ(st, PRO_TK_NO_ERROR);
+    std::shared_ptr<Section> s = section_of(sec);
+    EXPECT_TRUE(s->solved);
+    std::map<int, double> want = {{d1, 110}, {d2, 205}, {d3, 4}, {d4, 14}};
+    for (auto &d : s->dims) {
+        EXPECT_TRUE(d.measured);
+        EXPECT_NEAR(d.value, want[d.id], 1e-9) << "dimension " << d.id;
+    }
+    // An arc evaluates along its sweep, counter-clockwise.
+    double p[3], der1[3], der2[3];
+    ASSERT_EQ(ProSectionEntityEval(sec, a, 1, p, der1, der2), PRO_TK_NO_ERROR);
+    EXPECT_NEAR(p[0], 120, 1e-12);
+    EXPECT_NEAR(p[1], 209, 1e-12);
+    EXPECT_EQ(ProSectionEntityEval(sec, a, 1.5, p, der1, der2), PRO_TK_BAD_INPUTS);
+    // Any change makes the section unsolved again.
+    EXPECT_EQ(ProSecdimDelete(sec, d4), PRO_TK_NO_ERROR);
+    EXPECT_FALSE(s->solved);
+}
+
+TEST_F(Sections, TheSolverRefusesWhatCannotBeSolvedWithOneMessagePerFault)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char *what;
+        std::function<void(ProSection)> build;
+        const char *message;
+    } cases[] = {
+        {"a non-finite coordinate", [&](ProSection s) { auto l = line(0, 0, nan, 1); add_entity(s, &l); }, "not finite"},
+        {"a zero-length line", [&](ProSection s) { auto l = line(3, 3, 3, 3); add_entity(s, &l); }, "zero length"},
+        {"an arc of radius 0",
+         [&](ProSection s) {
+             Pro2dArcdef a{};
+             a.type = PRO_2D_ARC;
+             a.end_angle = 1;
+             add_entity(s, &a);
+         },
+         "radius 0"},
+        {"a spline of one point",
+         [&](ProSection s) {
+             Pro2dPnt pts[1] = {{1, 2}};
+             Pro2dSplinedef sp{};
+             sp.type = PRO_2D_SPLINE;
+             sp.n_points = 1;
+             sp.point_arr = pts;
+             add_entity(s, &sp);
+         },
+         "fewer than two"},
+        {"a dimension on an entity that is not there",
+         [&](ProSection s) {
+             auto p = point(0, 0);
+             int id = add_entity(s, &p);
+             dim(s, id, SECPNT_CENTER, 999, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+         },
+         "entity 999 does not exist"},
+        {"a point type the entity does not have",
+         [&](ProSection s) {
+             auto p = point(0, 0);
+             auto l = line(0, 0, 1, 1);
+             int a = add_entity(s, &p), b = add_entity(s, &l);
+             dim(s, a, SECPNT_CENTER, b, SECPNT_CENTER, PRO_TK_DIM_PNT_PNT_VERT);
+         },
+         "has no point of type 4"},
+        {"a line-to-point dimension without a line",
+         [&](ProSection s) {
+             auto p = point(0, 0), q = point(1, 1);
+             int a = add_entity(s, &p), b = add_entity(s, &q);
+             dim(s, a, SECPNT_WHOLE, b, SECPNT_CENTER, PRO_TK_DIM_LINE_POINT);
+         },
+         "needs a whole line"},
+    };
+    for (const Case &c : cases) {
+        std::shared_ptr<Section> s = make_section();
+        c.build(handle_of(*s));
+        ProError st = 0;
+        std::vector<std::string> msgs = solve(handle_of(*s), &st);
+        EXPECT_EQ(st, PRO_TK_GENERAL_ERROR) << c.what;
+        ASSERT_EQ(msgs.size(), 1u) << c.what;
+        EXPECT_NE(msgs[0].find(c.message), std::string::npos) << c.what << ": " << msgs[0];
+        EXPECT_FALSE(s->solved) << c.what;
+    }
+    // Two faults give two messages; injected errors come first, once.
+    std::shared_ptr<Section> s = make_section();
+    auto l1 = line(0, 0, 0, 0), l2 = line(1, 1, 1, 1);
+    add_entity(handle_of(*s), &l1);
+    add_entity(handle_of(*s), &l2);
+    inject_solve_errors({"Underdimensioned section", std::string(120, 'x')});
+    std::vector<std::string> msgs = solve(handle_of(*s));
+    ASSERT_EQ(msgs.size(), 4u);
+    EXPECT_EQ(msgs[0], "Underdimensioned section");
+    EXPECT_EQ(msgs[1], std::string(PRO_MSG_SIZE - 1, 'x'));   // fits the host's message line
+    EXPECT_EQ(solve(handle_of(*s)).size(), 2u);
+}
+
+TEST_F(Sections, HandlesAreCheckedAndEntityRecordsAreCopies)
+{
+    auto l = line(0, 0, 1, 0);
+    int id = add_entity(sec, &l);
+    l.end2[0] = 99;   // the host keeps its own copy
+    Pro2dEntdef *e = nullptr;
+    ASSERT_EQ(ProSectionEntityGet(sec, id, &e), PRO_TK_NO_ERROR);
+    EXPECT_EQ(reinterpret_cast<Pro2dLinedef *>(e)->end2[0], 1);
+    EXPECT_EQ(e->id, id);
+    ProSection stale = reinterpret_cast<ProSection>(0x1234560);
+    int out = 0;
+    EXPECT_EQ(ProSectionEntityAdd(stale, reinterpret_cast<Pro2dEntdef *>(&l), &out), PRO_TK_BAD_INPUTS);
+    Pro2dEntdef text{PRO_2D_TEXT, 0};
+    EXPECT_EQ(ProSectionEntityAdd(sec, &text, &out), PRO_TK_INVALID_TYPE);
+    Pro2dSplinedef bad{};
+    bad.type = PRO_2D_SPLINE;
+    bad.n_points = 3;   // and no points
+    EXPECT_EQ(ProSectionEntityAdd(sec, reinterpret_cast<Pro2dEntdef *>(&bad), &out), PRO_TK_BAD_INPUTS);
+    ProWSecerror errors = reinterpret_cast<ProWSecerror>(0x777770);
+    EXPECT_EQ(ProSectionSolve(sec, &errors), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(ProSectionEpsilonSet(sec, 0), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(ProSectionEpsilonSet(sec, 1e-6), PRO_TK_NO_ERROR);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The session lines of the model side: save and load, pictures, injected solver errors,
+// parameters, and the expect forms on the model.
+
+#include "fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using namespace vyx::host;
+
+class ModelSession : public ModelTest {
+protected:
+    // Runs host-side lines (no events); the session's error, "" when it ran through.
+    std::string run(const std::string &lines)
+    {
+        try {
+            session().load_text(lines, "t.ses");
+        } catch (const SessionError &e) {
+            return e.what();
+        }
+        while (session().next_event("test")) {
+        }
+        return session().stopped() ? session().error() : "";
+    }
+};
+
+TEST_F(ModelSession, AModelSavedInOneSessionIsLoadedInTheNext)
+{
+    ProSection s = nullptr;
+    ProFeature f = incomplete_feature(&s);
+    const std::string id = std::to_string(f.id);
+    EXPECT_EQ(run("param " + id + " VYXT_ID string VyxText\n"
+                  "param " + id + " VYXT_SPACING double 4\n"
+                  "expect param " + id + " VYXT_ID string VyxText\n"
+                  "expect param " + id + " VYXT_SPACING double 4\n"
+                  "expect param " + id + " VYXT_DEFORM absent\n"
+                  "expect feature " + id + " incomplete\n"
+                  "expect element " + id + " 447/724/448/454 \"int 1\"\n"
+                  "expect element " + id + " 447/458 section\n"
+                  "expect section " + id + " entities 0\n"
+                  "expect insert-mode off\n"
+                  "save hostmodel_session.json\n"),
+              "");
+    // A fresh host: the model comes from the file.
+    reset();
+    EXPECT_EQ(run("model load hostmodel_session.json\n"
+                  "expect feature " + id + " incomplete\n"
+                  "expect param " + id + " VYXT_SPACING double 4\n"
+                  "param " + id + " VYXT_SPACING delete\n"
+                  "expect param " + id + " VYXT_SPACING absent\n"),
+              "");
+    // A wrong expectation stops the session with its line and what was found.
+    std::string e = run("expect param " + id + " VYXT_ID integer 3\n");
+    EXPECT_NE(e.find("t.ses:1: parameter VYXT_ID of feature " + id + " is string \"VyxText\", not integer 3"),
+              std::string::npos)
+        << e;
+    // A broken model file stops the session with the file's message; the model stays.
+    {
+        std::ofstream bad("hostmodel_broken.json");
+        bad << "{\"format\": \"vyxhost-model\", \"version\": 1, \"model\": {";
+    }
+    e = run("model load hostmodel_broken.json\nexpect features 1\n");
+    EXPECT_NE(e.find("t.ses:1: hostmodel_broken.json: not a model file (broken or cut short)"), std::string::npos) << e;
+    EXPECT_NE(model().feature(f.id), nullptr);
+    std::remove("hostmodel_broken.json");
+    std::remove("hostmodel_session.json");
+}
+
+TEST_F(ModelSession, InjectedSolverErrorsFailTheNextSolveOnly)
+{
+    ProSection s = nullptr;
+    incomplete_feature(&s);
+    ASSERT_EQ(run("solve-errors \"Section is underdimensioned\" \"Entity 7 is open\"\n"), "");
+    ProError st = 0;
+    std::vector<std::string> msgs = solve(s, &st);
+    EXPECT_EQ(st, PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(msgs, (std::vector<std::string>{"Section is underdimensioned", "Entity 7 is open"}));
+    EXPECT_TRUE(solve(s, &st).empty());
+    EXPECT_EQ(st, PRO_TK_NO_ERROR);
+    EXPECT_TRUE(transcript_has("not solved: 2 error(s)"));
+}
+
+TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
+{
+    ProSection s = nullptr;
+    ProFeature f = incomplete_feature(&s);
+    auto l = line(0, 0, 10, 0);
+    add_entity(s, &l);
+    ASSERT_EQ(run("render hostmodel_session.svg\nexpect section " + std::to_string(f.id) + " entities 1\n"), "");
+    std::ifstream in("hostmodel_session.svg");
+    ASSERT_TRUE(in.good());
+    std::remove("hostmodel_session.svg");
+    std::remove("hostmodel_session.png");
+    struct Case {
+        const char *line;
+        const char *says;
+    } cases[] = {
+        {"render", "usage: render FILE.svg"},
+        {"save", "usage: save FILE"},
+        {"view-matrix 1 2 3", "usage: view-matrix scale S"},
+        {"param 99999 X double 1", "no feature \"99999\""},
+        {"param FRONT 9X double 1", "a parameter name is"},
+        {"expect section FRONT entities 0", "has no section"},
+        {"solve-errors", "usage: solve-errors"},
+    };
+    for (const Case &c : cases) {
+        std::string e = run(std::string(c.line) + "\n");
+        EXPECT_NE(e.find(c.says), std::string::npos) << c.line << ": " << e;
+        EXPECT_EQ(e.rfind("t.ses:1: ", 0), 0u) << c.line << ": " << e;
+    }
+}
+
+}  // namespace

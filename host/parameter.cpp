@@ -177,15 +177,23 @@ using namespace vyx::host;
 extern "C" ProError ProParamvalueSet(ProParamvalue *param_value, void *value, ProParamvalueType type)
 {
     VYXHOST_CALL();
-    if (param_value == nullptr || value == nullptr || !known_type(type))
+    if (param_value == nullptr)
         return PRO_TK_BAD_INPUTS;
+    // A refused value leaves a record that holds no value (PRO_PARAM_VOID), so that a caller
+    // who goes on with it anyway has the parameter refused instead of another value stored.
+    auto refuse = [&](ProError status) {
+        param_value->type = PRO_PARAM_VOID;
+        return status;
+    };
+    if (value == nullptr || !known_type(type))
+        return refuse(PRO_TK_BAD_INPUTS);
     ProParamvalue out{};
     out.type = type;
     switch (type) {
     case PRO_PARAM_DOUBLE:
         out.value.d_val = *static_cast<const double *>(value);
         if (!std::isfinite(out.value.d_val))
-            return PRO_TK_BAD_INPUTS;
+            return refuse(PRO_TK_BAD_INPUTS);
         break;
     case PRO_PARAM_INTEGER:
         out.value.i_val = *static_cast<const int *>(value);
@@ -197,7 +205,7 @@ extern "C" ProError ProParamvalueSet(ProParamvalue *param_value, void *value, Pr
         const auto *w = static_cast<const char16_t *>(value);
         size_t n = bounded_length(w, param_string_max);
         if (n > static_cast<size_t>(param_string_max))
-            return PRO_TK_LINE_TOO_LONG;   // refused whole: the record is left as it was
+            return refuse(PRO_TK_LINE_TOO_LONG);   // refused whole, never cut
         std::copy(w, w + n, out.value.s_val);
         out.value.s_val[n] = 0;
     }
@@ -218,7 +226,7 @@ extern "C" ProError ProParamvalueTypeGet(ProParamvalue *param_value, ProParamval
 extern "C" ProError ProParamvalueValueGet(ProParamvalue *param_value, ProParamvalueType type, void *value)
 {
     VYXHOST_CALL();
-    if (param_value == nullptr || value == nullptr || !known_type(type))
+    if (param_value == nullptr || value == nullptr || !known_type(type) || !known_type(param_value->type))
         return PRO_TK_BAD_INPUTS;
     if (param_value->type != type)
         return PRO_TK_INVALID_TYPE;   // never converted

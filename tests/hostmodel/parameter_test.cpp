@@ -98,10 +98,13 @@ TEST_F(Parameters, AStringLongerThanOneHostLineIsRefusedNeverCut)
     ProLine out{};
     ASSERT_EQ(ProParamvalueValueGet(&v, PRO_PARAM_STRING, out), PRO_TK_NO_ERROR);
     EXPECT_EQ(std::u16string(out), eighty);
-    // Refused whole: the record keeps what it held.
+    // Refused whole: the record holds no value afterwards, and a parameter made from it
+    // anyway is refused rather than given what the record held before.
     EXPECT_EQ(ProParamvalueSet(&v, eighty_one.data(), PRO_PARAM_STRING), PRO_TK_LINE_TOO_LONG);
-    ASSERT_EQ(ProParamvalueValueGet(&v, PRO_PARAM_STRING, out), PRO_TK_NO_ERROR);
-    EXPECT_EQ(std::u16string(out), eighty);
+    EXPECT_EQ(v.type, PRO_PARAM_VOID);
+    EXPECT_EQ(ProParamvalueValueGet(&v, PRO_PARAM_STRING, out), PRO_TK_BAD_INPUTS);
+    ProParameter made{};
+    EXPECT_EQ(ProParameterCreate(&feature, u"VYXT_LINE", &v, &made), PRO_TK_BAD_INPUTS);
     EXPECT_EQ(create(u"VYXT_LINE", eighty_one.data(), PRO_PARAM_STRING), PRO_TK_LINE_TOO_LONG);
     ProError st = 0;
     read(u"VYXT_LINE", &st);

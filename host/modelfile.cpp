@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -665,8 +666,9 @@ public:
     void finish()
     {
         for (auto &kv : model_.surfaces) {
-            if (model_.feature(kv.second.feature_id) == nullptr)
-                throw Bad("model.surfaces: surface " + std::to_string(kv.first) + " belongs to no feature");
+            Feature *owner = model_.feature(kv.second.feature_id);
+            if (owner == nullptr || std::find(owner->surfaces.begin(), owner->surfaces.end(), kv.first) == owner->surfaces.end())
+                throw Bad("model.surfaces: surface " + std::to_string(kv.first) + " belongs to no feature that lists it");
             if (kv.first >= model_.next_id)
                 throw Bad("model.next_id: not above every id of the model");
         }

@@ -159,6 +159,38 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
     EXPECT_NE(error.find("hostmodel_no_such_file.json: cannot be opened"), std::string::npos);
 }
 
+TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
+{
+    // Whatever a damaged file holds, it is read or refused whole; the open model stays when it
+    // is refused, and nothing is read outside the text (the sanitizer build sees to that).
+    build();
+    const std::string good = model_to_text(model());
+    Model *before = &model();
+    size_t refused = 0, cases = 0;
+    auto attempt = [&](const std::string &text) {
+        std::string error;
+        std::unique_ptr<Model> m = model_from_text(text, "damaged.json", error);
+        ++cases;
+        if (!m) {
+            ++refused;
+            EXPECT_EQ(error.rfind("damaged.json: ", 0), 0u) << error;
+        }
+    };
+    for (size_t cut = 0; cut < good.size(); cut += 11)
+        attempt(good.substr(0, cut));
+    unsigned seed = 12345;
+    for (int k = 0; k < 800; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        std::string t = good;
+        size_t at = (seed >> 8) % t.size();
+        t[at] = static_cast<char>("0123456789-.e\"{}[],: aZ\x01\xff"[(seed >> 20) % 24]);
+        attempt(t);
+    }
+    EXPECT_EQ(&model(), before);
+    EXPECT_EQ(model_to_text(model()), good);
+    EXPECT_GT(refused, cases / 2);
+}
+
 TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
 {
     // The target is a directory: the temporary file is written, the rename fails, and neither

@@ -196,10 +196,13 @@ int main(int argc, char **argv)
             if (circle) {
                 svg.circle(px(0), py(0), std::fabs(s.radius) * scale, "none", "#b0c8e8");
             } else {
-                double a = s.rotation * 0.01745329251994;
-                double L = (maxx - minx) + (maxy - miny);
-                svg.line(px(-L * std::cos(a)), py(-L * std::sin(a)), px(L * std::cos(a)), py(L * std::sin(a)), "#b0c8e8",
-                         0.8, "4 3");
+                // The baseline across the lettering: the box corners projected onto its direction.
+                double a = s.rotation * 0.01745329251994, c = std::cos(a), sn = std::sin(a);
+                double t0 = 0, t1 = 0;
+                for (double x : {minx, maxx})
+                    for (double y : {miny, maxy})
+                        t0 = std::min(t0, x * c + y * sn), t1 = std::max(t1, x * c + y * sn);
+                svg.line(px(t0 * c), py(t0 * sn), px(t1 * c), py(t1 * sn), "#b0c8e8", 0.8, "4 3");
             }
             svg.line(px(0) - 6, py(0), px(0) + 6, py(0), "#d1261f", 1);
             svg.line(px(0), py(0) - 6, px(0), py(0) + 6, "#d1261f", 1);

@@ -28,6 +28,21 @@ Registry &reg()
     return *r;
 }
 
+// Selections of values that are gone, dropped when the host next tidies up (never from a
+// destructor, which may run at exit after the selections themselves are gone).
+std::vector<ProSelection> &dropped_selections()
+{
+    static auto *v = new std::vector<ProSelection>;
+    return *v;
+}
+
+void drop_pending_selections()
+{
+    for (ProSelection s : dropped_selections())
+        drop_selection(s);
+    dropped_selections().clear();
+}
+
 std::uintptr_t new_handle()
 {
     std::uintptr_t h = reg().next;
@@ -39,6 +54,7 @@ const bool reset_registered = (on_reset([] {
                                    reg().caller_roots.clear();
                                    reg().loose_values.clear();
                                    reg().paths.clear();
+                                   drop_pending_selections();
                                }),
                                true);
 
@@ -56,6 +72,7 @@ std::string release_trees()
     reg().caller_roots.clear();
     reg().loose_values.clear();
     reg().paths.clear();
+    drop_pending_selections();
     return out;
 }
 
@@ -121,7 +138,7 @@ Value::~Value()
 {
     reg().values.erase(handle);
     if (sel_handle != nullptr)
-        drop_selection(sel_handle);
+        dropped_selections().push_back(sel_handle);
     delete[] s_out;
     delete[] w_out;
 }
@@ -495,6 +512,7 @@ extern "C" ProError ProValueDataGet(ProValue value, ProValueData *data)
         out.v.w = v->w_out;
         break;
     case PRO_VALUE_TYPE_SELECTION:
+        drop_pending_selections();
         if (v->sel_handle == nullptr || selection_of(v->sel_handle) == nullptr) {
             Selection s;
             s.item = v->item;

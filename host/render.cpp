@@ -445,6 +445,8 @@ std::string render_svg(Model &m, bool dims)
         double span = std::max({hi_x - lo_x, hi_y - lo_y, 1e-9});
         double k = (width - 2 * margin) / std::max(hi_x - lo_x, span * 0.25);
         double h = (hi_y - lo_y) * k;
+        if (p.strokes.empty() && p.dots.empty() && p.labels.empty())
+            h = 0;   // nothing to draw: the title alone
         if (h > 1400) {
             k *= 1400 / h;
             h = 1400;
@@ -452,7 +454,7 @@ std::string render_svg(Model &m, bool dims)
         double x0 = margin, y0 = top + head + margin;
         auto X = [&](double x) { return x0 + (x - lo_x) * k; };
         auto Y = [&](double y) { return y0 + (hi_y - y) * k; };
-        double panel_h = head + 2 * margin + h;
+        double panel_h = h > 0 ? head + 2 * margin + h : head + 6;
         body << "<g>\n<rect class=\"panel\" x=\"2\" y=\"" << top << "\" width=\"" << width - 4 << "\" height=\"" << panel_h
              << "\"/>\n";
         body << "<text class=\"title\" x=\"10\" y=\"" << top + 18 << "\">" << esc(p.title) << "</text>\n";
@@ -470,9 +472,11 @@ std::string render_svg(Model &m, bool dims)
             body << "<text class=\"" << l.cls << "\" x=\"" << fmt(X(l.at.x) + (l.cls == "org" ? 5 : 0)) << "\" y=\""
                  << fmt(Y(l.at.y) - (l.cls == "org" ? 5 : 0)) << "\">" << esc(l.text) << "</text>\n";
         // The scale of the picture: one model unit in pixels.
-        body << "<text class=\"note\" x=\"" << width - 10 << "\" y=\"" << top + 18
+        if (h > 0)
+            body << "<text class=\"note\" x=\"" << width - 10 << "\" y=\"" << top + 18
              << "\" text-anchor=\"end\">x " << fmt(lo_x) << " .. " << fmt(hi_x) << ", y " << fmt(lo_y) << " .. "
-             << fmt(hi_y) << "</text>\n</g>\n";
+             << fmt(hi_y) << "</text>\n";
+        body << "</g>\n";
         top += panel_h + 10;
     }
     std::ostringstream svg;

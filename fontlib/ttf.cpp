@@ -257,6 +257,7 @@ int TTF_done(TTF_Font* font) {
     font->nameRecords = nullptr;
     font->nameStorage = nullptr;
     font->numTables = font->numKernPairs = font->numNames = 0;
+    font->kernPairsAscending = 0;
     font->fileSize = font->cmapLength = font->glyfLength = font->nameLength = font->nameStorageLength = 0;
     int result = 1;
     if (font->file) {
@@ -535,10 +536,15 @@ int TTF_loadKern(TTF_Font* font) {
                         break;
                     }
                     const uint8_t* p = b + at + 14;
+                    uint32_t previous = 0;
+                    font->kernPairsAscending = 1;
                     for (uint32_t i = 0; i < nPairs; ++i, p += 6) {
                         font->kernPairs[i].left = be16(p);
                         font->kernPairs[i].right = be16(p + 2);
                         font->kernPairs[i].value = bes16(p + 4);
+                        const uint32_t key = be32(p);  // left << 16 | right
+                        if (i > 0 && key <= previous) font->kernPairsAscending = 0;
+                        previous = key;
                     }
                     font->numKernPairs = static_cast<uint16_t>(nPairs);
                 }

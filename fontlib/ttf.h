@@ -196,6 +196,9 @@ struct TTF_Font {
     uint32_t glyfLength;           // bytes of glyfTable
     uint32_t nameLength;           // bytes of nameTable
     uint32_t nameStorageLength;    // bytes from nameStorage to the end of nameTable
+    // 1 when the kerning pairs stand in strictly ascending order of (left, right), as the format
+    // prescribes: each pair is then found by binary search, with the same result as the scan.
+    uint8_t kernPairsAscending;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -135,6 +135,22 @@ int16_t TTF_getKerning(const TTF_Font* font, uint16_t left, uint16_t right) {
     if (!font->kernPairs) return 0;
     const uint16_t l = TTF_charToGlyph(font, left);
     const uint16_t r = TTF_charToGlyph(font, right);
+    if (font->kernPairsAscending) {
+        // Every pair stands once, so the one found is the first in file order too.
+        const uint32_t key = uint32_t(l) << 16 | r;
+        uint32_t low = 0, high = font->numKernPairs;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            const TTF_KernPair& pair = font->kernPairs[middle];
+            const uint32_t here = uint32_t(pair.left) << 16 | pair.right;
+            if (here == key) return pair.value;
+            if (here < key)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return 0;
+    }
     for (uint32_t i = 0; i < font->numKernPairs; ++i)
         if (font->kernPairs[i].left == l && font->kernPairs[i].right == r) return font->kernPairs[i].value;
     return 0;

@@ -414,6 +414,13 @@ TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
         ASSERT_EQ(font->kernPairs[i].value, pairs[i].value) << "pair " << i;
     }
 
+    // A subtable in the prescribed order is looked up by binary search.
+    bool ascending = true;
+    for (size_t i = 1; i < pairs.size(); ++i)
+        ascending = ascending && (uint32_t(pairs[i - 1].left) << 16 | pairs[i - 1].right) <
+                                     (uint32_t(pairs[i].left) << 16 | pairs[i].right);
+    EXPECT_EQ(font->kernPairsAscending != 0, ascending);
+
     std::map<std::pair<unsigned, unsigned>, int> first;
     for (const auto& p : pairs) first.emplace(std::pair{unsigned(p.left), unsigned(p.right)}, p.value);
 

@@ -104,6 +104,7 @@ TEST_P(KerningOrder, EveryLookupGivesTheFirstMatchingPairInFileOrder) {
             ADD_FAILURE() << "glyphs " << l << "," << r << ": " << got << ", expected " << expected;
     }
     EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(font.kernPairsAscending != 0, GetParam().order == Order::Ascending);
     // Characters that the font does not map are glyph 0, which no pair names here.
     EXPECT_EQ(TTF_getKerning(&font, u'A', code(pairs[0].right)), 0);
     TTF_done(&font);

@@ -183,7 +183,10 @@ double TransformArcAngle(const TextTransform *tr, double d)
 {
     if (tr->radius == 0.0)
         return 0.0;
-    return d / tr->radius;
+    // A radius so small that the angle overflows has no place on its circle: 0, rather than
+    // an infinite angle whose sine and cosine would put NaN into every point.
+    double a = d / tr->radius;
+    return std::isfinite(a) ? a : 0.0;
 }
 
 void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
@@ -211,7 +214,7 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
         TransformBaseMatrixGet(tr, text_matrix);
         text_scale = TransformScaleGet(tr);
         JustifyOffset(&Textdata, offset);
-        text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - (offset[0] * text_scale) / R;
+        text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - TransformArcAngle(tr, offset[0] * text_scale);
     }
     CharHalfAdvance(&Textdata, i, half);
     CharOffset(&Textdata, i, offset);

@@ -313,6 +313,16 @@ TEST_F(Placement, DeformOnAStraightLineIsNotApplied)
     EXPECT_NEAR(Line(0, 0)->end2[1], 0, kTol);
 }
 
+TEST_F(Placement, TinyRadiusPlacesNothingInfinite)
+{
+    transform.radius = 3e-308;  // the arc angle of the second character overflows
+    Textdata.justify = TEXT_JUSTIFY_RIGHT;
+    Character(1000, {L(0, 0, 1000, 700)});
+    Character(1000, {L(0, 0, 1000, 700)});
+    Place();
+    EXPECT_EQ(CheckFinite(&Textdata), 2);
+}
+
 TEST_F(Placement, NoCapitalHeightPlacesNothingInfinite)
 {
     transform.char_height = 0;

@@ -82,6 +82,35 @@ TEST_F(ModelSession, InjectedSolverErrorsFailTheNextSolveOnly)
     EXPECT_TRUE(transcript_has("not solved: 2 error(s)"));
 }
 
+TEST_F(ModelSession, InjectedFaultsReachTheModelCallsAndANewModelDropsTheDisplay)
+{
+    ProSection s = nullptr;
+    ProFeature f = incomplete_feature(&s);
+    auto l = line(0, 0, 10, 0);
+    add_entity(s, &l);
+    ASSERT_EQ(run("fail ProSectionSolve PRO_TK_OUT_OF_MEMORY\nfail ProFeatureDelete PRO_TK_GENERAL_ERROR\n"), "");
+    ProError st = 0;
+    solve(s, &st);
+    EXPECT_EQ(st, PRO_TK_OUT_OF_MEMORY);
+    EXPECT_FALSE(section_of(s)->solved);   // the failed call changed nothing
+    int id = f.id;
+    EXPECT_EQ(ProFeatureDelete(handle_of(&model()), &id, 1, nullptr, 0), PRO_TK_GENERAL_ERROR);
+    EXPECT_NE(model().feature(id), nullptr);
+    solve(s, &st);
+    EXPECT_EQ(st, PRO_TK_NO_ERROR);
+
+    ProExtobjClass c{};
+    ProStringToWstring(c.name, "ZOK_ExtFlipText");
+    ASSERT_EQ(ProExtobjClassCreate(&c), PRO_TK_NO_ERROR);
+    ProModelitem owner{};
+    ASSERT_EQ(ProMdlToModelitem(handle_of(&model()), &owner), PRO_TK_NO_ERROR);
+    ProExtobj obj{};
+    ASSERT_EQ(ProExtobjCreate(&c, &owner, &obj), PRO_TK_NO_ERROR);
+    ASSERT_EQ(run("expect extobjs ZOK_ExtFlipText 1\nmodel new\nexpect extobjs 0\n"), "");
+    EXPECT_EQ(ProExtobjDelete(&obj, &c), PRO_TK_E_NOT_FOUND);
+    EXPECT_EQ(section_of(s), nullptr);   // the old model's section went with it
+}
+
 TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
 {
     ProSection s = nullptr;

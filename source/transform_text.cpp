@@ -300,9 +300,11 @@ int TransformDeformCheck(void)
     }
     if (!refuse && std::fabs(d[0]) >= std::fabs(h))
         refuse = 1;
-    // Settings that are not finite numbers (only stored parameters can bring them) would put
-    // NaN into every placed point.
-    if (!refuse && !(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(h)))
+    // Settings that are not finite numbers (only stored parameters can bring them), and a
+    // radius so large that the squares of the deformation overflow, would put NaN or infinity
+    // into the placed points.
+    double reach = std::fabs(R) + std::fabs(d[1]);
+    if (!refuse && !(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(h) && std::isfinite(reach * reach)))
         refuse = 1;
     if (refuse) {
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Cannot deform" ));

@@ -313,6 +313,19 @@ TEST_F(Placement, DeformOnAStraightLineIsNotApplied)
     EXPECT_NEAR(Line(0, 0)->end2[1], 0, kTol);
 }
 
+TEST_F(Placement, LargestAcceptedRadiusDeformsFinite)
+{
+    transform.radius = 1e150;
+    transform.deform = 1;
+    Character(1000, {L(0, 0, 1000, 0), L(0, 0, 1000, 700)});
+    {
+        Capture log;
+        ASSERT_EQ(TransformDeformCheck(), 1);
+    }
+    Place();
+    EXPECT_EQ(CheckFinite(&Textdata), 2);
+}
+
 TEST_F(Placement, TinyRadiusPlacesNothingInfinite)
 {
     transform.radius = 3e-308;  // the arc angle of the second character overflows
@@ -368,7 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{0, 0, 0, 0, 0, 0}, CheckCase{0, 180, 0, 0, 0, 1},
                     // Shear counts by its size: 0.36 x 10 + 7 tan 30 = 7.64.
                     CheckCase{7.7, 0, 30, 0, 0, 1}, CheckCase{7.6, 0, 30, 0, 0, 0}, CheckCase{7.6, 0, -30, 0, 0, 0},
-                    CheckCase{std::nan(""), 0, 0, 0, 0, 0}, CheckCase{-std::nan(""), 0, 0, 0, 0, 0}));
+                    CheckCase{std::nan(""), 0, 0, 0, 0, 0}, CheckCase{-std::nan(""), 0, 0, 0, 0, 0},
+                    // Radii whose squares overflow the deformation.
+                    CheckCase{1e200, 0, 0, 0, 0, 0}, CheckCase{-1e200, 0, 0, 0, 0, 0},
+                    CheckCase{1e150, 0, 0, 0, 0, 1}));
 
 TEST_F(Placement, DeformCheckWithDeformOffReadsNothing)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +70,11 @@ protected:
     void SetUp() override
     {
         vyx::host::reset();
-        dir_ = fs::temp_directory_path() /
-               ("vyxtext_" + std::to_string(::getpid()) + "_" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': keep the scratch directory one level deep,
+        // so that TearDown removes all of it.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("vyxtext_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "fonts");
         auto &cfg = vyx::host::config();

@@ -234,6 +234,8 @@ void expect_calls(const Line &line)
 {
     need(line, 4, "expect calls CALL N");
     long n = parse_long(line.words[3], "expect calls");
+    if (!Faults::counted(line.words[2]))
+        throw SessionError("expect calls: " + quoted(line.words[2]) + " is no counted toolkit call of this host");
     long have = faults().count(line.words[2]);
     if (n != have)
         throw SessionError(line.words[2] + " was called " + std::to_string(have) + " times, not " + std::to_string(n));
@@ -244,6 +246,8 @@ void cmd_fail(const Line &line)
     const auto &w = line.words;
     if (w.size() < 3)
         throw SessionError("usage: fail CALL STATUS [times N|always] [after K]");
+    if (w[1] != "*" && !Faults::can_fail(w[1]))
+        throw SessionError("fail: " + quoted(w[1]) + " is no toolkit call of this host that can fail");
     int status = parse_status(w[2]);
     if (status == 0)
         throw SessionError("fail: a fault needs a non-zero status");

@@ -4,6 +4,8 @@
 
 #include "ProErrorNames.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 namespace vyx::host {
@@ -120,6 +122,22 @@ void Faults::clear()
     counts_.clear();
     total_ = 0;
     trace_ = false;
+}
+
+bool Faults::counted(const std::string &call)
+{
+    static const char *const uncounted[] = {"ProStringToWstring", "WideToNarrowCopy", "ProStringToWstringN",
+                                            "WideToNarrowCopyN"};
+    for (const char *c : uncounted)
+        if (call == c)
+            return false;
+    // A toolkit call is a symbol that this host library exports.
+    void *symbol = dlsym(RTLD_DEFAULT, call.c_str());
+    Dl_info found{}, host{};
+    if (symbol == nullptr || dladdr(symbol, &found) == 0 ||
+        dladdr(reinterpret_cast<void *>(&ProMdlCurrentGet), &host) == 0)
+        return false;
+    return found.dli_fbase == host.dli_fbase;
 }
 
 long Faults::count(const std::string &call) const

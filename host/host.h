@@ -85,6 +85,10 @@ public:
     void inject(const std::string &call, int status, int times = 1, int after = 0);
     void clear();
     long count(const std::string &call) const;   // how often a call was made
+    // Whether call names a toolkit call of this host that is counted (not the string
+    // conversions), and one that can fail (not ProIsPTModeler either, a boolean).
+    static bool counted(const std::string &call);
+    static bool can_fail(const std::string &call) { return call != "ProIsPTModeler" && counted(call); }
     long total() const { return total_; }
     void set_trace(bool on) { trace_ = on; }
 

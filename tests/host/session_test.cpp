@@ -94,6 +94,9 @@ TEST_F(Sessions, ExpectLinesCheckTheHostAndStopOnAMismatch)
         {"expect menu \"datum\" shown\n", "menu \"datum\" is not shown"},
         {"expect button \"datum\" \"Plane\" active\n", "menu \"datum\" has no button \"Plane\""},
         {"expect calls ProSelect 1\n", "ProSelect was called 0 times, not 1"},
+        {"expect calls ProSelct 0\n", "\"ProSelct\" is no counted toolkit call"},
+        {"expect calls WideToNarrowCopy 0\n", "\"WideToNarrowCopy\" is no counted toolkit call"},
+        {"expect calls ProIsPTModeler 1\n", "ProIsPTModeler was called 0 times, not 1"},
         {"expect transcript \"never said\"\n", "expected \"never said\" in the transcript"},
         {"expect file /nonexistent/f contains \"x\"\n", "no file /nonexistent/f"},
         {"expect features many\n", "expect features: 'many' is not a whole number"},
@@ -156,6 +159,12 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
         {"fail ProSelect PRO_TK_USER_ABORT times 0\n", "times takes 1 to 1000000"},
         {"fail ProSelect PRO_TK_USER_ABORT after -1\n", "after takes 0 to 100000000"},
         {"fail ProSelect PRO_TK_USER_ABORT sometimes\n", "usage: fail CALL STATUS"},
+        // A misspelt call, a function that is not the host's, and calls that return no status
+        // would set a fault that never fires.
+        {"fail ProSelct PRO_TK_GENERAL_ERROR\n", "\"ProSelct\" is no toolkit call of this host that can fail"},
+        {"fail printf PRO_TK_GENERAL_ERROR\n", "\"printf\" is no toolkit call"},
+        {"fail ProStringToWstring PRO_TK_GENERAL_ERROR\n", "\"ProStringToWstring\" is no toolkit call"},
+        {"fail ProIsPTModeler PRO_TK_GENERAL_ERROR\n", "\"ProIsPTModeler\" is no toolkit call"},
     };
     for (const auto &c : bad) {
         user(c.line);

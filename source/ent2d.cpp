@@ -20,6 +20,14 @@ int Pnt2dToCircle(double p[2])
     double x = p[0];
     double y = p[1];
     double r2 = y * y - x * x;
+    if (!std::isfinite(r2) && std::fabs(x) <= std::fabs(y) && std::isfinite(y)) {
+        // The squares overflow: the same root taken in proportion to |y|, so that a finite
+        // point never becomes an infinite one.
+        double q = x / y;
+        double root = std::fabs(y) * std::sqrt((1.0 - q) * (1.0 + q));
+        p[1] = (y > 0.0) ? root : -root;
+        return 1;
+    }
     if (r2 < 0.0 || std::isnan(r2)) {
         double r = std::fabs(y);
         p[0] = (x < 0.0) ? -r : r;

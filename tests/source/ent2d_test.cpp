@@ -262,6 +262,7 @@ TEST(Deform, HorizontalLineBecomesArcAboutTheOrigin)
         {-3, 5, 3, 5, 5, std::acos(-0.6), std::acos(0.6)},  // the long way round until normalised
         {-3, -5, 3, -5, 5, 6.28318530718 - std::acos(-0.6), 6.28318530718 - std::acos(0.6)},
         {0, 2, 2, 2, 2, M_PI / 2, 6.28318530718},
+        {-6e199, 1e200, 6e199, 1e200, 1e200, std::acos(-0.6), std::acos(0.6)},  // squares overflow
     };
     for (auto &c : cases) {
         Pro2dEntdef *e = (Pro2dEntdef *)MakeLine(c.x1, c.y1, c.x2, c.y2);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,6 +68,12 @@ TEST(Pnt2dToCircle, MovesVerticallyOntoCircleOfRadiusAbsY)
         {{6, 5}, {5, 0}, 0},
         {{-6, 5}, {-5, 0}, 0},
         {{4, 0}, {0, 0}, 0},
+        // Squares beyond the double range: the point stays finite and on its circle.
+        {{0, 1e200}, {0, 1e200}, 1},
+        {{0, -1e200}, {0, -1e200}, 1},
+        {{1e200, 1e200}, {1e200, 0}, 1},
+        {{6e199, -1e200}, {6e199, -8e199}, 1},
+        {{2e200, 1e200}, {1e200, 0}, 0},
     };
     for (auto &c : cases) {
         double p[2] = {c.in[0], c.in[1]};
@@ -75,7 +82,8 @@ TEST(Pnt2dToCircle, MovesVerticallyOntoCircleOfRadiusAbsY)
         EXPECT_DOUBLE_EQ(p[1], c.out[1]);
         EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
         // Inside or clamped, the point ends on the circle of radius |y| before the move.
-        EXPECT_NEAR(std::hypot(p[0], p[1]), std::fabs(c.in[1]), 1e-12);
+        EXPECT_NEAR(std::hypot(p[0], p[1]) / std::max(1.0, std::fabs(c.in[1])),
+                    std::fabs(c.in[1]) / std::max(1.0, std::fabs(c.in[1])), 1e-12);
     }
 }
 

@@ -471,32 +471,39 @@ extern "C" ProError ProMenuAuxfileRegister(const char *menu, const char *file, i
     return register_file(menu, file, menu_id, true);
 }
 
-extern "C" ProError ProMenubuttonActionSet(const char *menu, const char *button, ProMenubuttonAction action,
-                                           ProAppData app_data, int app_int)
+namespace {
+
+// Binds a callback, its data and its value to a button: the action or the pre-action.
+ProError bind(const char *menu, const char *button, ProMenubuttonAction MenuButton::*callback,
+              ProAppData MenuButton::*data, int MenuButton::*value, ProMenubuttonAction action, ProAppData app_data,
+              int app_int)
 {
-    VYXHOST_CALL();
     ProError status;
     MenuButton *b = lookup(menu, button, status);
     if (b == nullptr)
         return status;
-    b->action = action;
-    b->action_data = app_data;
-    b->action_value = app_int;
+    b->*callback = action;
+    b->*data = app_data;
+    b->*value = app_int;
     return PRO_TK_NO_ERROR;
+}
+
+}  // namespace
+
+extern "C" ProError ProMenubuttonActionSet(const char *menu, const char *button, ProMenubuttonAction action,
+                                           ProAppData app_data, int app_int)
+{
+    VYXHOST_CALL();
+    return bind(menu, button, &MenuButton::action, &MenuButton::action_data, &MenuButton::action_value, action,
+                app_data, app_int);
 }
 
 extern "C" ProError ProMenubuttonPreactionSet(const char *menu, const char *button, ProMenubuttonAction action,
                                               ProAppData app_data, int app_int)
 {
     VYXHOST_CALL();
-    ProError status;
-    MenuButton *b = lookup(menu, button, status);
-    if (b == nullptr)
-        return status;
-    b->preaction = action;
-    b->preaction_data = app_data;
-    b->preaction_value = app_int;
-    return PRO_TK_NO_ERROR;
+    return bind(menu, button, &MenuButton::preaction, &MenuButton::preaction_data, &MenuButton::preaction_value,
+                action, app_data, app_int);
 }
 
 extern "C" ProError ProMenuCreate(ProMenuType type, const char *menu, int *menu_id)

@@ -688,15 +688,23 @@ void changed(Section &s)
     s.solved = false;
 }
 
-ProError ids_array(const std::vector<int> &ids, ProIntlist *out, int *n)
+// The ids of a section's entities or dimensions (id_of picks the id of one), in their order,
+// as an array the caller frees.
+template <typename Items, typename IdOf>
+ProError ids_array(ProSection section, Items Section::*items, IdOf id_of, ProIntlist *out, int *n)
 {
+    Section *s = sec_of(section);
+    if (s == nullptr || out == nullptr || n == nullptr)
+        return PRO_TK_BAD_INPUTS;
     ProArray a = host_array_new(sizeof(int), false);
     if (a == nullptr)
         return PRO_TK_OUT_OF_MEMORY;
-    for (int id : ids)
+    for (auto &item : s->*items) {
+        int id = id_of(item);
         host_array_push(&a, &id);
+    }
     *out = static_cast<int *>(a);
-    *n = static_cast<int>(ids.size());
+    *n = static_cast<int>((s->*items).size());
     return PRO_TK_NO_ERROR;
 }
 
@@ -744,13 +752,7 @@ extern "C" ProError ProSectionEntityGet(ProSection section, int ent_id, Pro2dEnt
 extern "C" ProError ProSectionEntityIdsGet(ProSection section, ProIntlist *ids, int *n_ids)
 {
     VYXHOST_CALL();
-    Section *s = sec_of(section);
-    if (s == nullptr || ids == nullptr || n_ids == nullptr)
-        return PRO_TK_BAD_INPUTS;
-    std::vector<int> list;
-    for (auto &e : s->entities)
-        list.push_back(e->id);
-    return ids_array(list, ids, n_ids);
+    return ids_array(section, &Section::entities, [](const std::unique_ptr<SecEntity> &e) { return e->id; }, ids, n_ids);
 }
 
 extern "C" ProError ProSectionEntityReplace(ProSection section, int old_id, int new_id)
@@ -966,13 +968,7 @@ extern "C" ProError ProSecdimDelete(ProSection section, int dim_id)
 extern "C" ProError ProSecdimIdsGet(ProSection section, ProIntlist *ids, int *n_ids)
 {
     VYXHOST_CALL();
-    Section *s = sec_of(section);
-    if (s == nullptr || ids == nullptr || n_ids == nullptr)
-        return PRO_TK_BAD_INPUTS;
-    std::vector<int> list;
-    for (auto &d : s->dims)
-        list.push_back(d.id);
-    return ids_array(list, ids, n_ids);
+    return ids_array(section, &Section::dims, [](const SecDimension &d) { return d.id; }, ids, n_ids);
 }
 
 extern "C" ProError ProSectionEpsilonSet(ProSection section, double epsilon)

@@ -131,6 +131,19 @@ Parameter *find(Feature &f, const char16_t *name)
     return nullptr;
 }
 
+// The parameter a record names, with its feature and model; a status when there is none.
+ProError parameter_of(ProParameter *param, const ProParamvalue *value, Model *&model, Feature *&feature,
+                      Parameter *&parameter)
+{
+    if (param == nullptr || value == nullptr)
+        return PRO_TK_BAD_INPUTS;
+    feature = owner_feature(&param->owner, model);
+    if (feature == nullptr || !valid_name(param->id))
+        return PRO_TK_BAD_INPUTS;
+    parameter = find(*feature, param->id);
+    return parameter == nullptr ? PRO_TK_E_NOT_FOUND : PRO_TK_NO_ERROR;
+}
+
 }  // namespace
 
 std::string describe(const ParamValue &v)
@@ -297,16 +310,14 @@ extern "C" ProError ProParameterCreate(ProModelitem *owner, const char16_t *name
 extern "C" ProError ProParameterValueSet(ProParameter *param, ProParamvalue *value)
 {
     VYXHOST_CALL();
-    if (param == nullptr || value == nullptr)
-        return PRO_TK_BAD_INPUTS;
     Model *m = nullptr;
-    Feature *f = owner_feature(&param->owner, m);
+    Feature *f = nullptr;
+    Parameter *p = nullptr;
     ParamValue v;
-    if (f == nullptr || !valid_name(param->id) || !from_record(*value, v))
+    if (value != nullptr && !from_record(*value, v))
         return PRO_TK_BAD_INPUTS;
-    Parameter *p = find(*f, param->id);
-    if (p == nullptr)
-        return PRO_TK_E_NOT_FOUND;
+    if (ProError st = parameter_of(param, value, m, f, p))
+        return st;
     if (p->value.type != v.type)
         return PRO_TK_INVALID_TYPE;   // a parameter keeps its type
     p->value = v;
@@ -317,15 +328,11 @@ extern "C" ProError ProParameterValueSet(ProParameter *param, ProParamvalue *val
 extern "C" ProError ProParameterValueGet(ProParameter *param, ProParamvalue *value)
 {
     VYXHOST_CALL();
-    if (param == nullptr || value == nullptr)
-        return PRO_TK_BAD_INPUTS;
     Model *m = nullptr;
-    Feature *f = owner_feature(&param->owner, m);
-    if (f == nullptr || !valid_name(param->id))
-        return PRO_TK_BAD_INPUTS;
-    Parameter *p = find(*f, param->id);
-    if (p == nullptr)
-        return PRO_TK_E_NOT_FOUND;
+    Feature *f = nullptr;
+    Parameter *p = nullptr;
+    if (ProError st = parameter_of(param, value, m, f, p))
+        return st;
     to_record(p->value, *value);
     return PRO_TK_NO_ERROR;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "status.h"
 #include "transform.h"
@@ -70,14 +71,21 @@ void QuadSplineSample(const double run[][2], int n, double out[][2], int P)
 // Joint tests
 // ---------------------------------------------------------------------------------------------
 
+// 1 when direction u continues into direction w turning by less than the angle whose cosine is
+// limit; both are normalised first (a vector shorter than the tolerance stays as it is).
+static int TurnsLessThan(double u[2], double w[2], double limit)
+{
+    Vec2dNormalize(u);
+    Vec2dNormalize(w);
+    return (u[0] * w[0] + u[1] * w[1]) > limit ? 1 : 0;
+}
+
 int TTF_IsSmoothJoint(const TTF_POINT *prev, const TTF_POINT *joint, const TTF_POINT *next)
 {
     // Differences in 64 bits: font coordinates are 32-bit sums and may lie far apart.
     double u[2] = {(double)((int64_t)joint->x - prev->x), (double)((int64_t)joint->y - prev->y)};
     double w[2] = {(double)((int64_t)next->x - joint->x), (double)((int64_t)next->y - joint->y)};
-    Vec2dNormalize(u);
-    Vec2dNormalize(w);
-    return (u[0] * w[0] + u[1] * w[1]) > SmoothJointCos() ? 1 : 0;
+    return TurnsLessThan(u, w, SmoothJointCos());
 }
 
 int ZOK_Pro2dLinedefCollinear(const Pro2dLinedef *a, const Pro2dLinedef *b)
@@ -86,9 +94,7 @@ int ZOK_Pro2dLinedefCollinear(const Pro2dLinedef *a, const Pro2dLinedef *b)
     double w[2];
     Pnt2dDiff(u, a->end2, a->end1);
     Pnt2dDiff(w, b->end2, b->end1);
-    Vec2dNormalize(u);
-    Vec2dNormalize(w);
-    return (u[0] * w[0] + u[1] * w[1]) > CollinearCos() ? 1 : 0;
+    return TurnsLessThan(u, w, CollinearCos());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -426,9 +432,7 @@ int LineF_EndsJoinSmoothly(const double a[2], const double b[2], const double c[
     double w[2];
     Pnt2dDiff(u, b, a);
     Pnt2dDiff(w, d, c);
-    Vec2dNormalize(u);
-    Vec2dNormalize(w);
-    return (u[0] * w[0] + u[1] * w[1]) > SmoothJointCos() ? 1 : 0;
+    return TurnsLessThan(u, w, SmoothJointCos());
 }
 
 int LineF_TanDataJoinFlags(const LineF_TanData *ti, const LineF_TanData *tj)
@@ -457,13 +461,8 @@ void LineF_TanDataFlagSet(LineF_TanData *t, int bits)
 
 void LineF_TanDataReverse(LineF_TanData *t)
 {
-    double p[2];
-    Pnt2dCopy(p, t->start);
-    Pnt2dCopy(t->start, t->end);
-    Pnt2dCopy(t->end, p);
-    Pnt2dCopy(p, t->after_start);
-    Pnt2dCopy(t->after_start, t->before_end);
-    Pnt2dCopy(t->before_end, p);
+    std::swap(t->start, t->end);
+    std::swap(t->after_start, t->before_end);
     if (t->flags == 1)
         t->flags = 2;
     else if (t->flags == 2)
@@ -478,6 +477,13 @@ void LineF_TanDataJoin(LineF_TanData *ti, const LineF_TanData *tj)
         ti->flags |= 2;
     else
         ti->flags &= ~2;
+}
+
+// A tangent end: the bit on the entity (which changes a spline only) and on its end data.
+static void LineF_TangencyMark(Pro2dEntdef *ent, LineF_TanData *t, int bit)
+{
+    ZOK_Pro2dSplinedefTangencySet(ent, bit);
+    LineF_TanDataFlagSet(t, bit);
 }
 
 // The simplification proper; *nent receives the entity array's length and is kept up to date,
@@ -536,22 +542,14 @@ static ProError LineF_SimplifyArrays(LineF_TanData **tandata_array, P_P_Pro2dEnt
             } else {
                 LineF_TanData *ti = &(*tandata_array)[i];
                 LineF_TanData *tj = &(*tandata_array)[j];
-                if (f & (1 | 16)) {
-                    ZOK_Pro2dSplinedefTangencySet(ei, 1);
-                    LineF_TanDataFlagSet(ti, 1);
-                }
-                if (f & (2 | 16)) {
-                    ZOK_Pro2dSplinedefTangencySet(ei, 2);
-                    LineF_TanDataFlagSet(ti, 2);
-                }
-                if (f & (4 | 16)) {
-                    ZOK_Pro2dSplinedefTangencySet(ej, 1);
-                    LineF_TanDataFlagSet(tj, 1);
-                }
-                if (f & (8 | 16)) {
-                    ZOK_Pro2dSplinedefTangencySet(ej, 2);
-                    LineF_TanDataFlagSet(tj, 2);
-                }
+                if (f & (1 | 16))
+                    LineF_TangencyMark(ei, ti, 1);
+                if (f & (2 | 16))
+                    LineF_TangencyMark(ei, ti, 2);
+                if (f & (4 | 16))
+                    LineF_TangencyMark(ej, tj, 1);
+                if (f & (8 | 16))
+                    LineF_TangencyMark(ej, tj, 2);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "status.h"
 #include "transform.h"
@@ -78,13 +79,23 @@ int ZOK_Pro2dArcdefMinorArc(Pro2dEntdef *ent)
 // Single records
 // ---------------------------------------------------------------------------------------------
 
+// A new record of size bytes of the given type, every other field zero; null when the heap is
+// exhausted.
+static void *RecordAlloc(size_t size, int type)
+{
+    Pro2dEntdef *record = (Pro2dEntdef *)std::malloc(size);
+    if (record == nullptr)
+        return nullptr;
+    std::memset(record, 0, size);
+    record->type = type;
+    return record;
+}
+
 ProError ZOK_Pro2dLinedefAlloc(const double polygon[][2], Pro2dLinedef **linedef)
 {
-    Pro2dLinedef *line = (Pro2dLinedef *)std::malloc(sizeof(Pro2dLinedef));
+    Pro2dLinedef *line = (Pro2dLinedef *)RecordAlloc(sizeof(Pro2dLinedef), ENTTYPE_LINE);
     if (line == nullptr)
         return PRO_TK_OUT_OF_MEMORY;
-    std::memset(line, 0, sizeof(*line));
-    line->type = ENTTYPE_LINE;
     Pnt2dCopy(line->end1, polygon[0]);
     Pnt2dCopy(line->end2, polygon[1]);
     *linedef = line;
@@ -94,23 +105,17 @@ ProError ZOK_Pro2dLinedefAlloc(const double polygon[][2], Pro2dLinedef **linedef
 ProError ZOK_Pro2dLinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
     const Pro2dLinedef *src = (const Pro2dLinedef *)ent;
-    Pro2dLinedef *line = (Pro2dLinedef *)std::malloc(sizeof(Pro2dLinedef));
-    if (line == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    std::memset(line, 0, sizeof(*line));
-    line->type = ENTTYPE_LINE;
-    Pnt2dCopy(line->end1, src->end1);
-    Pnt2dCopy(line->end2, src->end2);
-    *newent = (Pro2dEntdef *)line;
-    return PRO_TK_NO_ERROR;
+    const double ends[2][2] = {{src->end1[0], src->end1[1]}, {src->end2[0], src->end2[1]}};
+    Pro2dLinedef *line = nullptr;
+    ProError status = ZOK_Pro2dLinedefAlloc(ends, &line);
+    if (status == PRO_TK_NO_ERROR)
+        *newent = (Pro2dEntdef *)line;
+    return status;
 }
 
 void ZOK_Pro2dLinedefReverse(Pro2dLinedef *line)
 {
-    double t[2];
-    Pnt2dCopy(t, line->end1);
-    Pnt2dCopy(line->end1, line->end2);
-    Pnt2dCopy(line->end2, t);
+    std::swap(line->end1, line->end2);
 }
 
 int ZOK_Pro2dLinedefMerge(Pro2dLinedef *a, const Pro2dLinedef *b)
@@ -121,11 +126,9 @@ int ZOK_Pro2dLinedefMerge(Pro2dLinedef *a, const Pro2dLinedef *b)
 
 ProError ZOK_Pro2dArcdefAlloc(Pro2dArcdef **arcdef)
 {
-    Pro2dArcdef *arc = (Pro2dArcdef *)std::malloc(sizeof(Pro2dArcdef));
+    Pro2dArcdef *arc = (Pro2dArcdef *)RecordAlloc(sizeof(Pro2dArcdef), ENTTYPE_ARC);
     if (arc == nullptr)
         return PRO_TK_OUT_OF_MEMORY;
-    std::memset(arc, 0, sizeof(*arc));
-    arc->type = ENTTYPE_ARC;
     *arcdef = arc;
     return PRO_TK_NO_ERROR;
 }
@@ -133,11 +136,9 @@ ProError ZOK_Pro2dArcdefAlloc(Pro2dArcdef **arcdef)
 ProError ZOK_Pro2dArcdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
     const Pro2dArcdef *src = (const Pro2dArcdef *)ent;
-    Pro2dArcdef *arc = (Pro2dArcdef *)std::malloc(sizeof(Pro2dArcdef));
-    if (arc == nullptr)
+    Pro2dArcdef *arc = nullptr;
+    if (ZOK_Pro2dArcdefAlloc(&arc) != PRO_TK_NO_ERROR)
         return PRO_TK_OUT_OF_MEMORY;
-    std::memset(arc, 0, sizeof(*arc));
-    arc->type = ENTTYPE_ARC;
     Pnt2dCopy(arc->center, src->center);
     arc->start_angle = src->start_angle;
     arc->end_angle = src->end_angle;
@@ -150,16 +151,14 @@ ProError ZOK_Pro2dSplinedefAlloc(int np, Pro2dSplinedef **splinedef)
 {
     if (np < 0)
         return PRO_TK_BAD_INPUTS;
-    Pro2dSplinedef *spline = (Pro2dSplinedef *)std::malloc(sizeof(Pro2dSplinedef));
+    Pro2dSplinedef *spline = (Pro2dSplinedef *)RecordAlloc(sizeof(Pro2dSplinedef), ENTTYPE_SPLINE);
     if (spline == nullptr)
         return PRO_TK_OUT_OF_MEMORY;
-    std::memset(spline, 0, sizeof(*spline));
     spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (size_t)(np > 0 ? np : 1));
     if (spline->point_arr == nullptr) {
         std::free(spline);
         return PRO_TK_GENERAL_ERROR;
     }
-    spline->type = ENTTYPE_SPLINE;
     spline->tangency_type = 0;
     spline->n_points = np;
     spline->start_tang_angle = 0.0;
@@ -172,10 +171,9 @@ ProError ZOK_Pro2dSplinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
     const Pro2dSplinedef *src = (const Pro2dSplinedef *)ent;
     unsigned n = (unsigned)src->n_points;
-    Pro2dSplinedef *spline = (Pro2dSplinedef *)std::malloc(sizeof(Pro2dSplinedef));
+    Pro2dSplinedef *spline = (Pro2dSplinedef *)RecordAlloc(sizeof(Pro2dSplinedef), ENTTYPE_SPLINE);
     if (spline == nullptr)
         return PRO_TK_OUT_OF_MEMORY;
-    std::memset(spline, 0, sizeof(*spline));
     spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (n > 0 ? n : 1));
     if (spline->point_arr == nullptr) {
         std::free(spline);
@@ -183,7 +181,6 @@ ProError ZOK_Pro2dSplinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
     }
     if (n > 0)
         std::memcpy(spline->point_arr, src->point_arr, sizeof(Pro2dPnt) * n);
-    spline->type = ENTTYPE_SPLINE;
     spline->tangency_type = src->tangency_type;
     spline->n_points = src->n_points;
     spline->start_tang_angle = src->start_tang_angle;
@@ -195,19 +192,13 @@ ProError ZOK_Pro2dSplinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 void ZOK_Pro2dSplinedefReverse(Pro2dSplinedef *spline)
 {
     unsigned n = (unsigned)spline->n_points;
-    for (unsigned i = 0; i < n / 2; i++) {
-        double t[2];
-        Pnt2dCopy(t, spline->point_arr[i]);
-        Pnt2dCopy(spline->point_arr[i], spline->point_arr[n - 1 - i]);
-        Pnt2dCopy(spline->point_arr[n - 1 - i], t);
-    }
+    for (unsigned i = 0; i < n / 2; i++)
+        std::swap(spline->point_arr[i], spline->point_arr[n - 1 - i]);
     if (spline->tangency_type == 1)
         spline->tangency_type = 2;
     else if (spline->tangency_type == 2)
         spline->tangency_type = 1;
-    double a = spline->start_tang_angle;
-    spline->start_tang_angle = spline->end_tang_angle;
-    spline->end_tang_angle = a;
+    std::swap(spline->start_tang_angle, spline->end_tang_angle);
 }
 
 void ZOK_Pro2dSplinedefTangencySet(Pro2dEntdef *ent, int bits)

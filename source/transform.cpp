@@ -86,11 +86,29 @@ int Vec3dPerpendicular(const double a[3], const double b[3])
     return std::fabs(dot) < GEOM_EPS ? 1 : 0;
 }
 
+// The N x N identity, and the product out := A x B with out_ij the sum over k, in ascending
+// order from 0, of A_ik * B_kj; out is a third matrix.
+template <int N> static void MatIdentity(double M[N][N])
+{
+    for (int r = 0; r < N; r++)
+        for (int c = 0; c < N; c++)
+            M[r][c] = (r == c) ? 1.0 : 0.0;
+}
+
+template <int N> static void MatMultiply(double out[N][N], const double A[N][N], const double B[N][N])
+{
+    for (int i = 0; i < N; i++)
+        for (int j = 0; j < N; j++) {
+            double sum = 0.0;
+            for (int k = 0; k < N; k++)
+                sum += A[i][k] * B[k][j];
+            out[i][j] = sum;
+        }
+}
+
 void Mat4Identity(double M[4][4])
 {
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-            M[r][c] = (r == c) ? 1.0 : 0.0;
+    MatIdentity<4>(M);
 }
 
 void Mat4FlipXZ(double M[4][4])
@@ -102,20 +120,12 @@ void Mat4FlipXZ(double M[4][4])
 
 void Mat4Multiply(double out[4][4], const double A[4][4], const double B[4][4])
 {
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; k++)
-                sum += A[i][k] * B[k][j];
-            out[i][j] = sum;
-        }
+    MatMultiply<4>(out, A, B);
 }
 
 void Mat3Identity(double M[3][3])
 {
-    for (int r = 0; r < 3; r++)
-        for (int c = 0; c < 3; c++)
-            M[r][c] = (r == c) ? 1.0 : 0.0;
+    MatIdentity<3>(M);
 }
 
 void Mat3Copy(double dst[3][3], const double src[3][3])
@@ -127,13 +137,7 @@ void Mat3Copy(double dst[3][3], const double src[3][3])
 
 void Mat3Multiply(double out[3][3], const double A[3][3], const double B[3][3])
 {
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            double sum = 0.0;
-            for (int k = 0; k < 3; k++)
-                sum += A[i][k] * B[k][j];
-            out[i][j] = sum;
-        }
+    MatMultiply<3>(out, A, B);
 }
 
 void Mat3PostMultiply(double M[3][3], const double N[3][3])

@@ -341,7 +341,11 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
 
 void Session::ran_out(const std::string &waiting_for)
 {
-    stop("the session ends while the host waits for " + waiting_for);
+    // Named at the session's last line, so that one sees where the events ran out.
+    if (!lines_.empty() && lines_.back().file == source_)
+        stop(lines_.back(), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
+    else
+        stop("the session ends while the host waits for " + waiting_for);
 }
 
 void Session::refuse(const Event &event, const std::string &why)

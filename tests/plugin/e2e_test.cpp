@@ -165,7 +165,7 @@ TEST_F(HostRun, SessionErrorsNameTheFileAndLine)
          "bad.ses:4", "a button press while the host waits for a pick"},
         {"expect menu \"TEXT DIR\" shown\n", "bad.ses:1", "is not shown"},
         {"expect file plugin.log contains \"no such line\"\n", "bad.ses:1", "does not contain"},
-        {"button \"datum\" \"VyxTEXT\"\n", "bad.ses", "the session ends while the host waits for a pick (datum,face)"},
+        {"button \"datum\" \"VyxTEXT\"\n# the end\n", "bad.ses:1", "the session ends while the host waits for a pick (datum,face)"},
     };
     for (const auto &c : cases) {
         Outcome r = run(plugin_args(), c.text, "bad.ses");

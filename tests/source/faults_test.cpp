@@ -19,7 +19,6 @@
 #include "bspline.h"
 #include "ent2d.h"
 #include "host.h"
-#include "outline_clean.h"
 #include "source_test_util.h"
 
 namespace {
@@ -196,9 +195,7 @@ std::vector<Glyph> Glyphs()
 
 // A real glyph, cleaned as the text data cleans it, when the font is installed.
 struct RealGlyph {
-    std::vector<int32_t> ends;
-    std::vector<TTF_POINT> points;
-    TTF_GlyphData glyph{};
+    vyxtest::Outline outline{};
     bool Load(const std::string &path, uint16_t code, bool truetype)
     {
         struct stat st;
@@ -211,24 +208,14 @@ struct RealGlyph {
         TTF_GlyphData raw{};
         bool ok = TTF_getGlyphOutline(&font, code, &raw) && raw.numEndPts > 0;
         if (ok) {
-            ends.assign(raw.endPts, raw.endPts + raw.numEndPts);
-            points.assign(raw.points, raw.points + raw.endPts[raw.numEndPts - 1] + 1);
-            glyph = raw;
-            if (truetype)
-                outline_clean::trueType(g());
-            else
-                outline_clean::lineFont(g());
+            outline = vyxtest::Outline(raw);
+            outline.Clean(truetype);
         }
         TTF_freeGlyphData(&raw);
         TTF_done(&font);
         return ok;
     }
-    TTF_GlyphData *g()
-    {
-        glyph.endPts = ends.data();
-        glyph.points = points.data();
-        return &glyph;
-    }
+    TTF_GlyphData *g() { return outline.g(); }
 };
 
 TEST(ConverterFaults, EveryAllocationFailingInTurn)

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bspline.h"
-#include "outline_clean.h"
 #include "source_test_util.h"
 #include "transform.h"
 
@@ -57,38 +56,15 @@ bool FileExists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-// A glyph outline that owns copies of its arrays.
-struct OwnedOutline {
-    std::vector<int32_t> ends;
-    std::vector<TTF_POINT> points;
-    TTF_GlyphData glyph{};
-    TTF_GlyphData *g()
-    {
-        glyph.numEndPts = (int32_t)ends.size();
-        glyph.endPts = ends.empty() ? nullptr : ends.data();
-        glyph.points = points.empty() ? nullptr : points.data();
-        return &glyph;
-    }
-};
-
-OwnedOutline Copy(const TTF_GlyphData &o)
-{
-    OwnedOutline out;
-    out.glyph = o;
-    if (o.numEndPts > 0) {
-        out.ends.assign(o.endPts, o.endPts + o.numEndPts);
-        out.points.assign(o.points, o.points + o.endPts[o.numEndPts - 1] + 1);
-    }
-    return out;
-}
+using vyxtest::Outline;
 
 // The contours of a cleaned outline, each as a glyph of its own.
-std::vector<OwnedOutline> Contours(const TTF_GlyphData &o)
+std::vector<Outline> Contours(const TTF_GlyphData &o)
 {
-    std::vector<OwnedOutline> list;
+    std::vector<Outline> list;
     int first = 0;
     for (int c = 0; c < o.numEndPts; c++) {
-        OwnedOutline one;
+        Outline one{};
         one.points.assign(o.points + first, o.points + o.endPts[c] + 1);
         one.ends.push_back((int32_t)one.points.size() - 1);
         list.push_back(std::move(one));
@@ -143,7 +119,7 @@ std::string CheckEntities(const EntArray &a, const std::vector<TTF_POINT> &pts)
 }
 
 // The properties of one TrueType contour converted on its own.
-std::string CheckTrueTypeContour(OwnedOutline &contour, const EntArray &a)
+std::string CheckTrueTypeContour(Outline &contour, const EntArray &a)
 {
     const std::vector<TTF_POINT> &pts = contour.points;
     const int n = (int)pts.size();
@@ -218,7 +194,7 @@ std::string CheckTrueTypeContour(OwnedOutline &contour, const EntArray &a)
 }
 
 // The properties of a converted line-font glyph.
-std::string CheckLineFontGlyph(OwnedOutline &glyph, const EntArray &a)
+std::string CheckLineFontGlyph(Outline &glyph, const EntArray &a)
 {
     const TTF_GlyphData *g = glyph.g();
     std::string bad = CheckEntities(a, glyph.points);
@@ -307,14 +283,10 @@ TEST_P(FontProperties, EveryGlyph)
                 failures.push_back("glyph " + std::to_string(gi) + " cannot be read");
                 continue;
             }
-            OwnedOutline o = Copy(raw);
+            Outline o(raw);
             TTF_freeGlyphData(&raw);
             glyphs++;
-            if (fc.truetype)
-                outline_clean::trueType(o.g());
-            else
-                outline_clean::lineFont(o.g());
-            o.ends.resize(o.glyph.numEndPts);
+            o.Clean(fc.truetype);
 
             EntArray whole;
             ProError status = fc.truetype

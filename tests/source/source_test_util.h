@@ -14,6 +14,7 @@
 #include "ProToolkit.h"
 #include "ent2d.h"
 #include "fontlib/ttf.h"
+#include "outline_clean.h"
 #include <vector>
 
 namespace vyxtest {
@@ -114,12 +115,34 @@ struct Outline {
         glyph.endPts = ends.empty() ? nullptr : ends.data();
         glyph.points = points.empty() ? nullptr : points.data();
     }
-    // The outline's arrays point into this record's own vectors.
+    // A copy of an outline read from a font, with its other fields.
+    explicit Outline(const TTF_GlyphData &o) : glyph(o)
+    {
+        if (o.numEndPts > 0) {
+            ends.assign(o.endPts, o.endPts + o.numEndPts);
+            points.assign(o.points, o.points + o.endPts[o.numEndPts - 1] + 1);
+        }
+    }
+    // The outline's arrays point into this record's own vectors; it has as many contours as
+    // ends holds.
     TTF_GlyphData *g()
     {
+        glyph.numEndPts = (int32_t)ends.size();
         glyph.endPts = ends.empty() ? nullptr : ends.data();
         glyph.points = points.empty() ? nullptr : points.data();
         return &glyph;
+    }
+    // Cleans the outline as the text data does for its font kind; the contours that the clean-up
+    // drops leave ends too.
+    void Clean(bool truetype)
+    {
+        if (g()->numEndPts == 0)
+            return;
+        if (truetype)
+            outline_clean::trueType(&glyph);
+        else
+            outline_clean::lineFont(&glyph);
+        ends.resize(glyph.numEndPts);
     }
 };
 

@@ -91,7 +91,7 @@ void expect_transcript(const Line &line, bool present)
 {
     need(line, 3, std::string("expect ") + (present ? "transcript" : "no-transcript") + " \"TEXT\"");
     const std::string &want = line.words[2];
-    auto match = [&](const TranscriptEntry &e) { return (e.kind + ": " + e.text).find(want) != std::string::npos; };
+    auto match = [&](const TranscriptEntry &e) { return e.contains(want); };
     bool found = find_from_cursor(match, present);
     if (present && !found)
         throw SessionError("expected " + quoted(want) + " in the transcript; its last lines:" + recent(""));

@@ -59,6 +59,8 @@ struct TranscriptEntry {
     std::string kind;   // "menu", "message", "event", "press", "select", "fault", "info", ...
     std::string text;
     std::string key;    // a message's key
+    // Whether the entry as it is shown ("kind: text") holds text.
+    bool contains(const std::string &part) const { return (kind + ": " + text).find(part) != std::string::npos; }
 };
 
 class Transcript {
@@ -67,6 +69,14 @@ public:
     std::FILE *stream() const { return stream_; }
     void add(const std::string &kind, const std::string &text, const std::string &key = "");
     const std::vector<TranscriptEntry> &entries() const { return entries_; }
+    // Whether an entry holds text.
+    bool has(const std::string &part) const
+    {
+        for (auto &e : entries_)
+            if (e.contains(part))
+                return true;
+        return false;
+    }
     void clear() { entries_.clear(); }
 
 private:

@@ -205,11 +205,5 @@ protected:
         return out;
     }
 
-    bool transcript_has(const std::string &text) const
-    {
-        for (auto &e : vyx::host::transcript().entries())
-            if ((e.kind + ": " + e.text).find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool transcript_has(const std::string &text) const { return vyx::host::transcript().has(text); }
 };

@@ -213,6 +213,14 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
 
     const TTF_POINT *pts = glyphdata->points;
     int made = 0;
+    // Makes and appends the entity of the run of n points in polygon, then logs its letter.
+    auto make = [&](int n) {
+        if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
+            return false;
+        made++;
+        LogPrint(n == 2 ? "l " : "s ");
+        return true;
+    };
     for (int c = 0; c < glyphdata->numEndPts; c++) {
         ContourPlan plan = TTF_ContourPlanGet(glyphdata, c, total);
         LogPrint("\n%d ", c);
@@ -237,10 +245,8 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             PolygonSet(polygon, n++, &pts[first]);
             Pnt2dCopy(polygon[n], polygon[0]);
             n++;
-            if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
+            if (!make(n))
                 goto fail;
-            made++;
-            LogPrint(n == 2 ? "l " : "s ");
             continue;
         }
 
@@ -251,10 +257,8 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             int n = 0;
             for (int i = s; i <= e; i++)
                 PolygonSet(polygon, n++, &pts[i]);
-            if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
+            if (!make(n))
                 goto fail;
-            made++;
-            LogPrint(n == 2 ? "l " : "s ");
             s = e;
         }
         // Closing run: from the last run start through the contour's end, then on from its
@@ -264,10 +268,8 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
             PolygonSet(polygon, n++, &pts[i]);
         for (int i = first; i <= k; i++)
             PolygonSet(polygon, n++, &pts[i]);
-        if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR)
+        if (!make(n))
             goto fail;
-        made++;
-        LogPrint(n == 2 ? "l " : "s ");
     }
 
     std::free(polygon);

@@ -172,9 +172,8 @@ void Mat3Translation(double M[3][3], const double v[2])
 
 void Mat3Scale(double M[3][3], double s)
 {
-    Mat3Identity(M);
-    M[0][0] = s;
-    M[1][1] = s;
+    const double v[2] = {s, s};
+    Mat3ScaleXY(M, v);
 }
 
 void Mat3ScaleXY(double M[3][3], const double v[2])

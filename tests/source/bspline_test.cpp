@@ -123,14 +123,17 @@ TEST(TtfConversion, SimplificationTable)
     }
 }
 
-TEST(TtfConversion, NoContourMakesNothingAndLogsNothing)
+TEST(Conversion, NoContourMakesNothingAndLogsNothing)
 {
-    Outline empty{};
-    EntArray a;
-    LogCapture log;
-    EXPECT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(empty.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-    EXPECT_EQ(a.Size(), 0);
-    EXPECT_EQ(log.Text(), "");
+    using Converter = ProError (*)(const TTF_GlyphData *, int, ProArray *);
+    for (Converter convert : {TTF_GlyphData_to_Pro2dEntdefArray, LineF_GlyphData_to_Pro2dEntdefArray}) {
+        Outline empty{};
+        EntArray a;
+        LogCapture log;
+        EXPECT_EQ(convert(empty.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
+        EXPECT_EQ(a.Size(), 0);
+        EXPECT_EQ(log.Text(), "");
+    }
 }
 
 TEST(TtfConversion, LeadingControlPointsEndTheClosingSpline)
@@ -276,16 +279,6 @@ TEST(LineFontConversion, Table)
         ASSERT_EQ(LineF_GlyphData_to_Pro2dEntdefArray(c.outline.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
         EXPECT_EQ(log.Text(), c.log);
     }
-}
-
-TEST(LineFontConversion, NoContourLogsNothing)
-{
-    Outline empty{};
-    EntArray a;
-    LogCapture log;
-    EXPECT_EQ(LineF_GlyphData_to_Pro2dEntdefArray(empty.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-    EXPECT_EQ(a.Size(), 0);
-    EXPECT_EQ(log.Text(), "");
 }
 
 TEST(LineFontConversion, MergedStrokesRunTheWayTheRulesSay)

@@ -576,6 +576,10 @@ const bool commands_registered = (Session::add_command("render",
                                                                dims = false;
                                                            else if (w.size() != 2)
                                                                throw SessionError("usage: render FILE.svg [no-dimensions]");
+                                                           // The picture is SVG; its PNG goes beside it.
+                                                           if (w[1].size() <= 4 || !iequal(w[1].substr(w[1].size() - 4), ".svg"))
+                                                               throw SessionError("render: " + quoted(w[1]) +
+                                                                                  " does not end in .svg (the PNG is written beside the SVG)");
                                                            std::string error, png;
                                                            if (!render_file(*current_model(), w[1], dims, error, png))
                                                                throw SessionError(error);

@@ -127,6 +127,8 @@ TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
         const char *says;
     } cases[] = {
         {"render", "usage: render FILE.svg"},
+        {"render picture.png", "\"picture.png\" does not end in .svg"},
+        {"render .svg", "\".svg\" does not end in .svg"},
         {"save", "usage: save FILE"},
         {"view-matrix 1 2 3", "usage: view-matrix scale S"},
         {"param 99999 X double 1", "no feature \"99999\""},

@@ -14,7 +14,7 @@
 #include "ProToolkit.h"
 #include "ent2d.h"
 #include "fontlib/ttf.h"
-#include "outline_clean.h"
+#include "../../tools/outline_clean.h"
 #include <vector>
 
 namespace vyxtest {

@@ -123,7 +123,8 @@ public:
     void draw(const sheet::Font&, const sheet::Glyph& g, const sheet::Cell& c, sheet::Svg& svg) const override {
         Entities ents(g, truetype_);
         const int n = ents.size();
-        const double width = std::max(1.2, c.scale * 14);
+        // Thin enough at any size that the spline points stay visible on the curve.
+        const double width = std::clamp(c.scale * 14, 1.2, 2.2);
         int splines = 0;
         for (int i = 0; i < n; ++i) {
             const Pro2dEntdef* e = ents[i];
@@ -141,7 +142,7 @@ public:
                 svg.path(splinePath(s, c), dark ? "#b02020" : "#f08a7a", width);
                 for (int k = 0; k < s->n_points; ++k) {
                     bool knot = k % (B_SPLINE_PRESNOST + 1) == 0;
-                    svg.circle(c.px(s->point_arr[k][0]), c.py(s->point_arr[k][1]), knot ? 1.3 : 0.8,
+                    svg.circle(c.px(s->point_arr[k][0]), c.py(s->point_arr[k][1]), knot ? width * 0.8 + 0.4 : width * 0.45 + 0.25,
                                knot ? "#5a0000" : "#ffffff", "#5a0000");
                 }
                 const int m = s->n_points - 1;

@@ -157,10 +157,15 @@ static ContourPlan TTF_ContourPlanGet(const TTF_GlyphData *g, int c, int total)
     return plan;
 }
 
-static void PolygonSet(double polygon[][2], int i, const TTF_POINT *p)
+// Writes the outline's points from .. to as doubles into polygon from index n on; returns the
+// new count.
+static int PolygonAppend(double polygon[][2], int n, const TTF_POINT *pts, int from, int to)
 {
-    polygon[i][0] = (double)p->x;
-    polygon[i][1] = (double)p->y;
+    for (int i = from; i <= to; i++, n++) {
+        polygon[n][0] = (double)pts[i].x;
+        polygon[n][1] = (double)pts[i].y;
+    }
+    return n;
 }
 
 // Makes the entity of a run of n points held in polygon (a line of two points, else a spline
@@ -236,13 +241,10 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
         if (plan.implied) {
             // Control points only: the curve passes through the midpoints of neighbouring
             // control points; start at the one between the first two.
-            int n = 0;
-            polygon[n][0] = ((double)pts[first].x + (double)pts[first + 1].x) * 0.5;
-            polygon[n][1] = ((double)pts[first].y + (double)pts[first + 1].y) * 0.5;
-            n++;
-            for (int i = first + 1; i <= last; i++)
-                PolygonSet(polygon, n++, &pts[i]);
-            PolygonSet(polygon, n++, &pts[first]);
+            polygon[0][0] = ((double)pts[first].x + (double)pts[first + 1].x) * 0.5;
+            polygon[0][1] = ((double)pts[first].y + (double)pts[first + 1].y) * 0.5;
+            int n = PolygonAppend(polygon, 1, pts, first + 1, last);
+            n = PolygonAppend(polygon, n, pts, first, first);
             Pnt2dCopy(polygon[n], polygon[0]);
             n++;
             if (!make(n))
@@ -254,20 +256,15 @@ ProError TTF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P
         for (int e = k + 1; e <= last; e++) {
             if (!pts[e].onCurve)
                 continue;
-            int n = 0;
-            for (int i = s; i <= e; i++)
-                PolygonSet(polygon, n++, &pts[i]);
+            int n = PolygonAppend(polygon, 0, pts, s, e);
             if (!make(n))
                 goto fail;
             s = e;
         }
         // Closing run: from the last run start through the contour's end, then on from its
         // first point up to the first on-curve point.
-        int n = 0;
-        for (int i = s; i <= last; i++)
-            PolygonSet(polygon, n++, &pts[i]);
-        for (int i = first; i <= k; i++)
-            PolygonSet(polygon, n++, &pts[i]);
+        int n = PolygonAppend(polygon, 0, pts, s, last);
+        n = PolygonAppend(polygon, n, pts, first, k);
         if (!make(n))
             goto fail;
     }
@@ -665,9 +662,7 @@ ProError LineF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int
         for (int e = s + 1; e <= (int)last; e++) {
             if (!pts[e].onCurve)
                 continue;
-            int n = 0;
-            for (int i = s; i <= e; i++)
-                PolygonSet(polygon, n++, &pts[i]);
+            int n = PolygonAppend(polygon, 0, pts, s, e);
             LogPrint(n == 2 ? "l " : "s ");
             if (RunEntityMake(polygon, n, P, array) != PRO_TK_NO_ERROR) {
                 result = PRO_TK_OUT_OF_MEMORY;

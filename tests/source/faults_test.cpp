@@ -391,6 +391,26 @@ TEST(EntityFaults, DeformWithoutMemoryKeepsTheLine)
     ZOK_Pro2dEntdefFree(e);
 }
 
+// Flushing an empty array logs and removes nothing: a failing removal is never reached.
+TEST(EntityFaults, FlushOfAnEmptyArrayMakesNoRemoval)
+{
+    EntArray empty;
+    std::string text;
+    ProError status;
+    {
+        LogCapture log;
+        vyx::host::faults().clear();
+        vyx::host::faults().inject("ProArrayObjectRemove", PRO_TK_GENERAL_ERROR, -1, 0);
+        status = ZOK_Pro2dEntdefArrayFlush(&empty.array);
+        EXPECT_EQ(vyx::host::faults().count("ProArrayObjectRemove"), 0);
+        vyx::host::faults().clear();
+        text = log.Text();
+    }
+    vyx::host::transcript().clear();
+    EXPECT_EQ(status, PRO_TK_NO_ERROR);
+    EXPECT_EQ(text, "Free :\n");
+}
+
 // A copy that fails half-way empties the target and says so.
 TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
 {

@@ -9,20 +9,6 @@ using namespace vyx::host;
 
 class Features : public ModelTest {
 protected:
-    ProElempath path(std::vector<int> ids_)
-    {
-        ProElempath p = nullptr;
-        EXPECT_EQ(ProElempathAlloc(&p), PRO_TK_NO_ERROR);
-        std::vector<ProElempathItem> items;
-        for (int id : ids_) {
-            ProElempathItem it{};
-            it.type = PRO_ELEM_PATH_ITEM_TYPE_ID;
-            it.path_item.elem_id = id;
-            items.push_back(it);
-        }
-        EXPECT_EQ(ProElempathDataSet(p, items.data(), static_cast<int>(items.size())), PRO_TK_NO_ERROR);
-        return p;
-    }
     ProElement get(ProElement tree, std::vector<int> ids_)
     {
         ProElempath p = path(ids_);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -111,16 +112,24 @@ protected:
         return f;
     }
 
+    // An element path of element ids, as the add-in makes them (items of type 1).
+    ProElempath path(std::vector<int> ids)
+    {
+        ProElempath p = nullptr;
+        EXPECT_EQ(ProElempathAlloc(&p), PRO_TK_NO_ERROR);
+        std::vector<ProElempathItem> items;
+        for (int id : ids) {
+            ProElempathItem it{};
+            it.type = PRO_ELEM_PATH_ITEM_TYPE_ID;
+            it.path_item.elem_id = id;
+            items.push_back(it);
+        }
+        EXPECT_EQ(ProElempathDataSet(p, items.data(), static_cast<int>(items.size())), PRO_TK_NO_ERROR);
+        return p;
+    }
     ProSection section_of_feature(ProFeature &f)
     {
-        ProElempath path = nullptr;
-        EXPECT_EQ(ProElempathAlloc(&path), PRO_TK_NO_ERROR);
-        ProElempathItem items[2] = {};
-        items[0].type = PRO_ELEM_PATH_ITEM_TYPE_ID;
-        items[0].path_item.elem_id = 447;
-        items[1].type = PRO_ELEM_PATH_ITEM_TYPE_ID;
-        items[1].path_item.elem_id = 458;
-        EXPECT_EQ(ProElempathDataSet(path, items, 2), PRO_TK_NO_ERROR);
+        ProElempath path = this->path({447, 458});
         ProValue value = nullptr;
         ProSection s = nullptr;
         if (ProFeatureElemValueGet(&f, path, &value) == PRO_TK_NO_ERROR) {

@@ -37,20 +37,6 @@ protected:
         dim(s, origin, SECPNT_CENTER, id, SECPNT_END, PRO_TK_DIM_PNT_PNT_HORIZ, x2 / 2, y2);
         return id;
     }
-    ProElempath path(std::initializer_list<int> items_)
-    {
-        ProElempath p = nullptr;
-        EXPECT_EQ(ProElempathAlloc(&p), PRO_TK_NO_ERROR);
-        std::vector<ProElempathItem> items;
-        for (int id : items_) {
-            ProElempathItem it{};
-            it.type = PRO_ELEM_PATH_ITEM_TYPE_ID;
-            it.path_item.elem_id = id;
-            items.push_back(it);
-        }
-        EXPECT_EQ(ProElempathDataSet(p, items.data(), static_cast<int>(items.size())), PRO_TK_NO_ERROR);
-        return p;
-    }
 };
 
 TEST_F(Flow, CreateThenRedefineInPlace)

@@ -82,12 +82,17 @@ Transcript &transcript()
 
 // ---- Faults -------------------------------------------------------------------------------
 
-int Faults::hit(const char *call)
+void Faults::count_only(const char *call)
 {
     ++total_;
     ++counts_[call];
     if (trace_)
         transcript().add("call", call);
+}
+
+int Faults::hit(const char *call)
+{
+    count_only(call);
     int status = 0;
     for (auto &rule : rules_) {
         if (rule.call != "*" && rule.call != call)

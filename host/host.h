@@ -90,6 +90,8 @@ class Faults {
 public:
     // Called once by every toolkit call with its name: the status to fail with, or 0.
     int hit(const char *call);
+    // Counts a call that cannot fail (a boolean answer): no fault is taken up by it.
+    void count_only(const char *call);
     // From now on, let call ("*": any call) fail with status, times times (-1: always), after
     // after successful calls.
     void inject(const std::string &call, int status, int times = 1, int after = 0);

@@ -24,7 +24,7 @@ extern "C" ProError ProToolkitApplExecPathGet(ProPath path)
 
 extern "C" ProBoolean ProIsPTModeler(void)
 {
-    faults().hit(__func__);   // counted; a boolean cannot fail
+    faults().count_only(__func__);   // a boolean cannot fail: a fault for any call waits for the next one
     return config().pt_modeler ? PRO_B_TRUE : PRO_B_FALSE;
 }
 

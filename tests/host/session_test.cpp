@@ -137,6 +137,12 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     EXPECT_EQ(ProArrayFree(&a), PRO_TK_CANT_WRITE);
     EXPECT_EQ(ProArrayFree(&a), PRO_TK_NO_ERROR);
     EXPECT_TRUE(transcript_has("fault: ProArrayFree fails with PRO_TK_CANT_WRITE (-17)"));
+    // A call that cannot fail takes no fault up: the next call that can fails instead.
+    faults().inject("*", PRO_TK_CANT_WRITE);
+    EXPECT_EQ(ProIsPTModeler(), PRO_B_FALSE);
+    EXPECT_FALSE(transcript_has("fault: ProIsPTModeler"));
+    EXPECT_EQ(ProArrayAlloc(0, 4, 1, &a), PRO_TK_CANT_WRITE);
+    EXPECT_EQ(faults().count("ProIsPTModeler"), 1);
 
     // From a session, by name or by number.
     user("fail ProMenuCreate PRO_TK_E_NOT_FOUND times 2\nfail ProMenuDelete -26 after 1\ntype go\n");

@@ -203,6 +203,8 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
             TransformBaseMatrixGet(tr, base);
             Mat3PostMultiply(text_matrix, base);
         }
+        if (entity == nullptr)
+            return;  // a character without entities: nothing to map
         CharOffset(&Textdata, i, offset);
         Mat3Translation(M, offset);
         Mat3PostMultiply(M, text_matrix);
@@ -216,6 +218,8 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
         JustifyOffset(&Textdata, offset);
         text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - TransformArcAngle(tr, offset[0] * text_scale);
     }
+    if (entity == nullptr)
+        return;
     CharHalfAdvance(&Textdata, i, half);
     CharOffset(&Textdata, i, offset);
     double lift[2] = {-text_scale * half[0], R};

@@ -68,6 +68,8 @@ int EntityFind(TextData *tdata, int index, int *character, int *place)
     if (index < 0)
         return 0;
     for (int i = 0; i < tdata->char_count; i++) {
+        if (tdata->entarray[i] == nullptr)
+            continue;  // a character whose array could not be allocated holds no entity
         int size = 0;
         STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
         if (last_status != PRO_TK_NO_ERROR || size < 0)
@@ -353,6 +355,8 @@ ProError ZOK_TextDataNumEntitiesGet(TextData *tdata, int *count)
 {
     *count = 0;
     for (int i = 0; i < tdata->char_count; i++) {
+        if (tdata->entarray[i] == nullptr)
+            continue;  // no array, no entity
         int size = 0;
         STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
         if (last_status != PRO_TK_NO_ERROR)

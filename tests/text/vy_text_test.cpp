@@ -385,12 +385,20 @@ TEST_F(TextBuild, EntityArrayNotAllocated)
     EXPECT_EQ(Textdata.char_count, 3);
     EXPECT_EQ(Textdata.entarray[1], nullptr);
     Capture log;
-    EXPECT_EQ(CheckFinite(&Textdata), 8);  // the M and the V
+    int n = -1;
+    EXPECT_EQ(ZOK_TextDataNumEntitiesGet(&Textdata, &n), PRO_TK_NO_ERROR);
+    EXPECT_EQ(n, 8);  // the M and the V
+    EXPECT_EQ(CheckFinite(&Textdata), 8);
+    unsigned bits = 99;
+    EXPECT_EQ(ZOK_TextDataDimensionGet(&Textdata, 7, &bits), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ZOK_TextDataDimensionGet(&Textdata, 8, &bits), PRO_TK_BAD_INPUTS);
     ZOK_TextDataTransform(&Textdata);
     transform.deform = 1;
     transform.radius = 100;
     EXPECT_EQ(TransformDeformCheck(), 1);
     EXPECT_EQ(ZOK_TextDataDone(&Textdata), PRO_TK_NO_ERROR);
+    // The walks step over the character without asking the host about an array it lacks.
+    EXPECT_EQ(log.Text().find("ProArraySizeGet"), std::string::npos) << log.Text();
 }
 
 TEST_F(TextBuild, SecondReleaseDoesNoHarm)

@@ -131,28 +131,45 @@ TEST_F(Settings, PromptsReadTheFieldAndUnhighlightTheirButton)
     ASSERT_NE(menu, nullptr);
     transform = TextTransform{0.0, 10.0, 0.0, 0.0, 0, 1000, 700, 0, {0.0, 0.0}};
 
+    const std::string size = "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :";
+    const std::string spacing = "VYXTEXT Enter text spacing between %0d and %1d [%2d] :";
+    const std::string shear = "VYXTEXT Enter text shear between %0(5.3)f and %1(5.3)f [%2(5.3)f] :";
+    const std::string rotate = "VYXTEXT Enter text rotate between %0(5.3)f and %1(5.3)f [%2(5.3)f] :";
+    const std::string radius = "VYXTEXT Enter radius [%0(5.3)f] :";
+    const std::string x = "VYXTEXT Enter text coordinate X [%0(5.3)f] :";
+    const std::string y = "VYXTEXT Enter text coordinate Y [%0(5.3)f] :";
     struct Case {
         int action;
         const char *button;
         std::string events;
         std::vector<double> expect;  // size, spacing, shear, rotation, radius, origin x, y
+        std::vector<std::string> keys;
     };
     const std::vector<Case> cases = {
-        {TRANSFORM_SIZE, "Size", "type 2000\ntype 5\n", {5, 0, 0, 0, 0, 0, 0}},
-        {TRANSFORM_SIZE, "Size", "abort\n", {5, 0, 0, 0, 0, 0, 0}},
-        {TRANSFORM_SPACING, "Spacing", "type 250\ntype -50\n", {5, -50, 0, 0, 0, 0, 0}},
-        {TRANSFORM_SHEAR, "Shear", "type -61\ntype -30\n", {5, -50, -30, 0, 0, 0, 0}},
-        {TRANSFORM_ROTATE, "Rotate", "type 90\n", {5, -50, -30, 90, 0, 0, 0}},
-        {TRANSFORM_RADIUS, "Radius", "type -100\n", {5, -50, -30, 90, -100, 0, 0}},
-        {TRANSFORM_RADIUS, "Radius", "type\n", {5, -50, -30, 90, -100, 0, 0}},
-        {TRANSFORM_ORIGIN, "Origin", "type 1.5\ntype -2\n", {5, -50, -30, 90, -100, 1.5, -2}},
-        {TRANSFORM_ORIGIN, "Origin", "abort\ntype 4\n", {5, -50, -30, 90, -100, 1.5, 4}},
+        {TRANSFORM_SIZE, "Size", "type 2000\ntype 5\n", {5, 0, 0, 0, 0, 0, 0}, {size}},
+        {TRANSFORM_SIZE, "Size", "abort\n", {5, 0, 0, 0, 0, 0, 0}, {size}},
+        {TRANSFORM_SPACING, "Spacing", "type 250\ntype -50\n", {5, -50, 0, 0, 0, 0, 0}, {spacing}},
+        {TRANSFORM_SHEAR, "Shear", "type -61\ntype -30\n", {5, -50, -30, 0, 0, 0, 0}, {shear}},
+        {TRANSFORM_ROTATE, "Rotate", "type 90\n", {5, -50, -30, 90, 0, 0, 0}, {rotate}},
+        {TRANSFORM_RADIUS, "Radius", "type -100\n", {5, -50, -30, 90, -100, 0, 0}, {radius}},
+        {TRANSFORM_RADIUS, "Radius", "type\n", {5, -50, -30, 90, -100, 0, 0}, {radius}},
+        {TRANSFORM_ORIGIN, "Origin", "type 1.5\ntype -2\n", {5, -50, -30, 90, -100, 1.5, -2}, {x, y}},
+        {TRANSFORM_ORIGIN, "Origin", "abort\ntype 4\n", {5, -50, -30, 90, -100, 1.5, 4}, {x, y}},
     };
     for (const Case &c : cases) {
         menu->button(c.button)->highlighted = true;
         Session(c.events);
-        Capture log;
-        EXPECT_EQ(SetTransform(nullptr, c.action), 0);
+        size_t shown = Messages().size();
+        int result = -1;
+        {
+            Capture log;
+            result = SetTransform(nullptr, c.action);
+        }
+        EXPECT_EQ(result, 0);
+        std::vector<std::string> keys = Messages();
+        keys.erase(keys.begin(), keys.begin() + (long)std::min(shown, keys.size()));
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());  // the host asks again after a value out of range
+        EXPECT_EQ(keys, c.keys) << c.button;
         std::vector<double> got = {transform.size,   (double)transform.spacing, transform.shearx,   transform.rotation,
                                    transform.radius, transform.origin[0],        transform.origin[1]};
         EXPECT_EQ(got, c.expect) << c.button << " " << c.events;

@@ -167,6 +167,7 @@ TEST(FontName, LightLookup) {
         {"no name table", noName.build(), u"N/A", "\n Missing internal font table 'name'. \n"},
         {"string outside the table", fontNamed({outside}), u"N/A", "\n Bad internal font table 'name'. \n"},
     };
+    const int descriptors = fonttest::openDescriptors();
     for (const Case& c : cases) {
         const std::string path = dir.write("f.ttf", c.bytes);
         TTF_Font font;
@@ -174,6 +175,9 @@ TEST(FontName, LightLookup) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(TTF_getFileFontName(&font, path.c_str(), &name), 1) << c.what;
         std::string errors = testing::internal::GetCapturedStderr();
+        // The file is closed on every outcome (the context's fields are cleared either way, so
+        // only the process's descriptors show it).
+        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
         std::string expected = c.errors;
         if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
         EXPECT_EQ(errors, expected) << c.what;

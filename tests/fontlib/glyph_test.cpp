@@ -194,6 +194,12 @@ TEST(CompositeGlyph, ComponentsAreAppendedInOrder) {
     EXPECT_EQ(o.data.rsb, 800 - 250);
 }
 
+// A component with more flag bits set than its scale form writes.
+sfnt::Component withFlags(sfnt::Component c, uint16_t extra) {
+    c.extraFlags = static_cast<uint16_t>(c.extraFlags | extra);
+    return c;
+}
+
 TEST(CompositeGlyph, Transformations) {
     struct Case {
         const char* what;
@@ -208,6 +214,17 @@ TEST(CompositeGlyph, Transformations) {
         {"x and y scales", {1, 10, 10, false, sfnt::kXYScale, {0x8000, 0, 0, 0x4000}}, 1, {-180, 10}},
         {"2x2 of halves: offsets doubled, not scaled", {3, 10, 10, false, sfnt::kTwoByTwo, {0x2000, 0x2000, 0x2000, 0x2000}}, 3, {13, 13}},
         {"2x2 rotation by 90 degrees", {1, 0, 0, false, sfnt::kTwoByTwo, {0, 0x4000, 0xC000, 0}}, 1, {0, 100}},
+        // m is the larger of |a| and |b|, n the larger of |c| and |d|: a = 0.5, b = 1, c = 0,
+        // d = 1 give m = 1 and n = 1, doubled to 2 because |b| = |d|. (2, 4) + offsets (10, 10):
+        // x = 0.5 * 2 + 0 * 4 + 1 * 10 = 11, y = 1 * 2 + 1 * 4 + 2 * 10 = 26.
+        {"2x2 with |b| = |d|: n doubled, m from a and b", {3, 10, 10, false, sfnt::kTwoByTwo, {0x2000, 0x4000, 0, 0x4000}}, 3, {11, 26}},
+        // A 45-degree rotation (0x2D41 = 0.70709228515625): |a| = |c| and |b| = |d| double both.
+        // x = 0.7071 * 2 - 0.7071 * 4 + 1.4142 * 10 = 12.73, y = 0.7071 * 6 + 1.4142 * 10 = 18.38.
+        {"45-degree rotation: both offsets scaled by twice 0.7071", {3, 10, 10, false, sfnt::kTwoByTwo, {0x2D41, 0x2D41, 0xD2BF, 0x2D41}}, 3, {13, 18}},
+        // The first scale form whose bit is set decides how many values follow: one scale
+        // beside the 2x2 bit reads one value, x and y scales beside it read two.
+        {"one scale and the 2x2 bit: one value", withFlags({3, 0, 0, false, sfnt::kOneScale, {0x2000, 0, 0, 0x2000}}, 0x0080), 3, {1, 2}},
+        {"x and y scales and the 2x2 bit: two values", withFlags({3, 0, 0, false, sfnt::kXYScale, {0x2000, 0, 0, 0x8000}}, 0x0080), 3, {1, -8}},
     };
     for (const Case& c : cases) {
         sfnt::FontBuilder b = withParts();

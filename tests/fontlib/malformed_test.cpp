@@ -130,6 +130,7 @@ TEST(BrokenFont, RefusedAtTheOpen) {
         {"stringOffset past the table",
          [](sfnt::FontBuilder& b) { b.table("name") = sfnt::nameTable({sfnt::windowsName(5, u"V")}, 0xFFFF); }, none, badTable("name")},
     };
+    const int descriptors = fonttest::openDescriptors();
     for (const OpenCase& c : cases) {
         sfnt::FontBuilder b = baseFont();
         c.font(b);
@@ -142,6 +143,7 @@ TEST(BrokenFont, RefusedAtTheOpen) {
         EXPECT_EQ(f.errors(), expected) << c.what;
         EXPECT_EQ(f.font()->file, nullptr) << c.what;  // released and closed after a failed open
         EXPECT_EQ(f.font()->tableDir, nullptr) << c.what;
+        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
     }
 }
 

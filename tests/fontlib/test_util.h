@@ -40,6 +40,13 @@ private:
     std::string path_;
 };
 
+// Number of file descriptors the process holds open: a font file left open shows here.
+inline int openDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
 inline std::u16string wide(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
 // An open font over the bytes of a file; closed at the end of its scope.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "test_util.h"
@@ -46,11 +47,14 @@ TEST(FontFile, OpensAndReadsMetricsAndNames) {
 TEST(FontFile, DoneReleasesEverythingAndClosesTheFile) {
     TempDir dir;
     const std::string path = dir.write("a.ttf", smallFont().build());
+    const int descriptors = fonttest::openDescriptors();
     TTF_Font font;
     testing::internal::CaptureStderr();
     ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors + 1);  // the font file, open until the close
     EXPECT_EQ(TTF_done(&font), 1);
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors);
     EXPECT_EQ(font.file, nullptr);
     EXPECT_EQ(font.path, nullptr);
     EXPECT_EQ(font.tableDir, nullptr);
@@ -84,6 +88,20 @@ TEST(FontFile, TableSearchIsBinaryOverTheSortedDirectory) {
     EXPECT_EQ(TTF_findTable(f.font(), 0x7A7A7A7A), nullptr);  // after every tag
     EXPECT_EQ(TTF_findTable(f.font(), 0x00000000), nullptr);  // before every tag
     EXPECT_EQ(TTF_findTable(f.font(), 0x68656163), nullptr);  // between two
+
+    // The search relies on the ascending order that the format prescribes; it does not fall
+    // back to a scan. Entries cmap and head swapped (cmap glyf head hhea hmtx loca maxp name
+    // becomes head glyf cmap ...): the probes for "head" meet hhea, glyf and cmap, and the
+    // present table is reported missing.
+    sfnt::Bytes file = smallFont().build();
+    const size_t cmap = sfnt::FontBuilder::directoryEntry(file, "cmap");
+    const size_t head = sfnt::FontBuilder::directoryEntry(file, "head");
+    ASSERT_EQ(cmap, 12u);
+    ASSERT_EQ(head, 12u + 2 * 16);
+    for (size_t i = 0; i < 16; ++i) std::swap(file[cmap + i], file[head + i]);
+    OpenFont swapped(file);
+    EXPECT_FALSE(swapped.ok());
+    EXPECT_EQ(swapped.errors(), "\n Missing internal font table 'head'. \n");
 }
 
 TEST(FontFile, ATableOfLengthZeroCannotBeRead) {
@@ -317,6 +335,7 @@ TEST(FontFile, OpenFailures) {
         {"numTables 0", noTables, "Unable to read file"},
         {"directory cut short", shortDirectory, "Unable to read file"},
     };
+    const int descriptors = fonttest::openDescriptors();
     for (const Case& c : cases) {
         const std::string path = dir.write("x.ttf", c.bytes);
         TTF_Font font;
@@ -325,6 +344,7 @@ TEST(FontFile, OpenFailures) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\n ") + c.text + " '" + path + "'. \n") << c.what;
         EXPECT_EQ(font.file, nullptr) << c.what;  // nothing left open
         EXPECT_EQ(font.path, nullptr) << c.what;
+        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
     }
     TTF_Font font;
     testing::internal::CaptureStderr();

@@ -20,7 +20,7 @@
 
 #include "bspline.h"
 #include "fontlib/ttf.h"
-#include "outline_clean.h"
+#include "vy_text.h"
 
 #ifndef VYX_SOURCE_ROOT
 #define VYX_SOURCE_ROOT "."
@@ -62,9 +62,9 @@ std::vector<Outline> LoadFont(const std::string &path, bool truetype)
             o.ends.assign(raw.endPts, raw.endPts + raw.numEndPts);
             o.points.assign(raw.points, raw.points + raw.endPts[raw.numEndPts - 1] + 1);
             if (truetype)
-                outline_clean::trueType(o.g());
+                TTFOutlineClean(o.g());
             else
-                outline_clean::lineFont(o.g());
+                LineFontOutlineClean(o.g());
             o.ends.resize(o.glyph.numEndPts);
             if (!o.ends.empty())
                 list.push_back(std::move(o));

@@ -23,19 +23,11 @@
 #include "host.h"
 #include "status.h"
 #include "transform.h"
-#include "vmain.h"
 #include "vy_text.h"
 
 #ifndef VYX_SOURCE_ROOT
 #define VYX_SOURCE_ROOT "."
 #endif
-
-// What the start-up module provides to the text data.
-ProName msgfile = u"vyxtext_msg.txt";
-int CreateVyxText(ProAppData, int)
-{
-    return 0;
-}
 
 namespace {
 

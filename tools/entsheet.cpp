@@ -16,9 +16,9 @@
 // (tangency 4); the entity count and the spline count under the cell's label.
 #include "bspline.h"
 #include "fontlib/ttf.h"
-#include "outline_clean.h"
 #include "sheet.h"
 #include "sheetfont.h"
+#include "vy_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,8 +56,8 @@ struct Entities {
         o.endPts = ends.empty() ? nullptr : ends.data();
         o.points = points.empty() ? nullptr : points.data();
         if (o.numEndPts > 0) {
-            if (truetype) outline_clean::trueType(&o);
-            else outline_clean::lineFont(&o);
+            if (truetype) TTFOutlineClean(&o);
+            else LineFontOutlineClean(&o);
         }
         ProArrayAlloc(0, sizeof(P_Pro2dEntdef), 1, &array);
         status = truetype ? TTF_GlyphData_to_Pro2dEntdefArray(&o, B_SPLINE_PRESNOST, &array)

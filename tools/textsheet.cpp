@@ -21,16 +21,7 @@
 #include "sheetfont.h"
 #include "status.h"
 #include "transform.h"
-#include "vmain.h"
 #include "vy_text.h"
-
-// What the start-up module provides to the text data: the message file name and the dispatcher
-// (the justification callback is not used here).
-ProName msgfile = u"vyxtext_msg.txt";
-int CreateVyxText(ProAppData, int)
-{
-    return 0;
-}
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ProToolkit.h"
 #include "ent2d.h"
 #include "fontlib/ttf.h"
-#include "../../tools/outline_clean.h"
+#include "vy_text.h"
 #include <vector>
 
 namespace vyxtest {
@@ -132,16 +132,16 @@ struct Outline {
         glyph.points = points.empty() ? nullptr : points.data();
         return &glyph;
     }
-    // Cleans the outline as the text data does for its font kind; the contours that the clean-up
+    // Cleans the outline with the text data's clean-up for its font kind; the contours that it
     // drops leave ends too.
     void Clean(bool truetype)
     {
         if (g()->numEndPts == 0)
             return;
         if (truetype)
-            outline_clean::trueType(&glyph);
+            TTFOutlineClean(&glyph);
         else
-            outline_clean::lineFont(&glyph);
+            LineFontOutlineClean(&glyph);
         ends.resize(glyph.numEndPts);
     }
 };

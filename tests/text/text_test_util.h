@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProToolkit.h"
+#include "addin_standin.h"
 #include "bspline.h"
 #include "ent2d.h"
 #include "host.h"
@@ -25,9 +26,6 @@
 #include "transform.h"
 #include "vmain.h"
 #include "vy_text.h"
-
-// The actions the dispatcher stand-in received.
-std::vector<int> &DispatcherCalls();
 
 namespace texttest {
 

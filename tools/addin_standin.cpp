@@ -1,6 +1,6 @@
-// Stand-ins for what the start-up module provides: the message file name and the command
-// dispatcher, whose calls are recorded.
-#include "text_test_util.h"
+#include "addin_standin.h"
+
+#include "vmain.h"
 
 ProName msgfile = u"vyxtext_msg.txt";
 

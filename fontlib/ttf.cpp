@@ -278,27 +278,39 @@ int TTF_openFile(TTF_Font* font) {
         TTF_error(TTF_ERR_OPEN, font->path ? font->path : "");
         return 0;
     }
+    // Every read of a font is one whole table or a run of tables, each in one read: the stream's
+    // own buffer would only add a copy and reads beyond what is wanted.
+    std::setvbuf(font->file, nullptr, _IONBF, 0);
+
+    // The offset table and, for up to 64 tables, the directory in one read from the start.
+    uint8_t start[12 + 64 * 16];
+    const size_t got = std::fread(start, 1, sizeof start, font->file);
+    if (got < 12) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
     long size = -1;
     if (std::fseek(font->file, 0, SEEK_END) == 0) size = std::ftell(font->file);
-    if (size < 0 || std::fseek(font->file, 0, SEEK_SET) != 0) {
+    if (size < 0) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
     font->fileSize = static_cast<uint64_t>(size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
 
-    uint8_t offsetTable[12];
-    if (std::fread(offsetTable, 1, 12, font->file) != 12) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    font->numTables = be16(offsetTable + 4);
+    font->numTables = be16(start + 4);
     const size_t bytes = static_cast<size_t>(font->numTables) * 16;
     font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(bytes ? bytes : 1));
     if (!font->tableDir) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    if (bytes == 0 || std::fread(font->tableDir, 1, bytes, font->file) != bytes) {
+    const size_t have = got - 12 < bytes ? got - 12 : bytes;
+    std::memcpy(font->tableDir, start + 12, have);
+    // The rest of a longer directory follows what the first read delivered.
+    if (bytes == 0 ||
+        (have < bytes && (got < sizeof start || std::fseek(font->file, static_cast<long>(got), SEEK_SET) != 0 ||
+                          std::fread(reinterpret_cast<uint8_t*>(font->tableDir) + have, 1, bytes - have,
+                                     font->file) != bytes - have))) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
@@ -353,30 +365,186 @@ int TTF_loadTable(TTF_Font* font, uint32_t wanted, uint8_t** buffer, uint32_t* l
     return 1;
 }
 
-int TTF_loadTables(TTF_Font* font) {
-    return TTF_loadHead(font) && TTF_loadMaxp(font) && TTF_loadHhea(font) && TTF_loadHmtx(font) &&
-           TTF_loadKern(font) && TTF_loadLoca(font) && TTF_loadName(font) &&
-           TTF_loadTable(font, kCmap, &font->cmapTable, &font->cmapLength) &&
-           TTF_loadTable(font, kGlyf, &font->glyfTable, &font->glyfLength);
+namespace {
+
+// The tables of one open, read ahead: the glyph data into its own block (which becomes
+// glyfTable), every other table the open needs into one scratch block, each run of tables
+// that lie close together in the file with one read, and the runs in file order. The loaders
+// take their tables from here; a table that is not here (missing, empty, beyond the file, or
+// the read-ahead failed) is read on its own, which reports what is wrong with it.
+struct TableStage {
+    struct Slice {
+        uint32_t tag;
+        uint32_t length;
+        const uint8_t* data;
+    };
+    Slice slices[8];
+    int count = 0;
+    uint8_t* scratch = nullptr;
+    uint8_t* glyf = nullptr;  // glyfLength + 3 bytes, the last 3 zero
+    uint32_t glyfLength = 0;
+
+    TableStage() = default;
+    TableStage(const TableStage&) = delete;
+    TableStage& operator=(const TableStage&) = delete;
+    ~TableStage() { clear(); }
+    void clear() {
+        std::free(scratch);
+        std::free(glyf);
+        scratch = glyf = nullptr;
+        count = 0;
+        glyfLength = 0;
+    }
+    const Slice* find(uint32_t wanted) const {
+        for (int i = 0; i < count; ++i)
+            if (slices[i].tag == wanted) return &slices[i];
+        return nullptr;
+    }
+};
+
+// Tables closer than this in the file are read together, the bytes between them with them:
+// reading a few kilobytes more costs less than another seek and read.
+constexpr uint32_t kReadGap = 16 * 1024;
+
+void stageTables(TTF_Font* font, TableStage* stage) {
+    struct Wanted {
+        uint32_t tag, offset, length;
+    };
+    static constexpr uint32_t kTags[8] = {kHead, kMaxp, kHhea, kHmtx, kKern, kLoca, kName, kCmap};
+    Wanted wanted[8];
+    int n = 0;
+    for (uint32_t t : kTags) {
+        const TTF_TableDirEntry* e = TTF_findTable(font, t);
+        if (!e || e->length == 0 || !fits(e->offset, e->length, font->fileSize)) continue;
+        Wanted w{t, e->offset, e->length};
+        int i = n++;
+        for (; i > 0 && wanted[i - 1].offset > w.offset; --i) wanted[i] = wanted[i - 1];
+        wanted[i] = w;
+    }
+    // Runs of tables: [start, end) in the file, at byte `at` of the scratch block.
+    struct Run {
+        uint64_t start, end;
+        size_t at;
+        uint8_t* into;
+    };
+    Run runs[9];
+    int numRuns = 0;
+    size_t scratchSize = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t start = wanted[i].offset, end = start + wanted[i].length;
+        if (numRuns > 0 && start <= runs[numRuns - 1].end + kReadGap) {
+            if (end > runs[numRuns - 1].end) runs[numRuns - 1].end = end;
+        } else {
+            runs[numRuns++] = Run{start, end, 0, nullptr};
+        }
+    }
+    const TTF_TableDirEntry* g = TTF_findTable(font, kGlyf);
+    if (g && (g->length == 0 || !fits(g->offset, g->length, font->fileSize))) g = nullptr;
+    for (int r = 0; r < numRuns; ++r) {
+        // A run that ends a little before the glyph data reaches it: the glyph data's read
+        // then goes on from where this one ends.
+        if (g && runs[r].end < g->offset && g->offset - runs[r].end <= kReadGap) runs[r].end = g->offset;
+        runs[r].at = scratchSize;
+        scratchSize += static_cast<size_t>(runs[r].end - runs[r].start);
+    }
+    if (scratchSize > 0 && !(stage->scratch = static_cast<uint8_t*>(std::malloc(scratchSize)))) return;
+    for (int r = 0; r < numRuns; ++r) runs[r].into = stage->scratch + runs[r].at;
+
+    if (g) {
+        stage->glyf = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(g->length) + 3));
+        if (!stage->glyf) {
+            stage->clear();
+            return;
+        }
+        std::memset(stage->glyf + g->length, 0, 3);
+        stage->glyfLength = g->length;
+        Run run{g->offset, static_cast<uint64_t>(g->offset) + g->length, 0, stage->glyf};
+        int i = numRuns++;
+        for (; i > 0 && runs[i - 1].start > run.start; --i) runs[i] = runs[i - 1];
+        runs[i] = run;
+    }
+
+    uint64_t position = UINT64_MAX;
+    for (int r = 0; r < numRuns; ++r) {
+        const size_t bytes = static_cast<size_t>(runs[r].end - runs[r].start);
+        if ((position != runs[r].start && std::fseek(font->file, static_cast<long>(runs[r].start), SEEK_SET) != 0) ||
+            std::fread(runs[r].into, 1, bytes, font->file) != bytes) {
+            stage->clear();
+            return;
+        }
+        position = runs[r].end;
+    }
+    for (int i = 0; i < n; ++i) {
+        int r = 0;
+        while (runs[r].into == stage->glyf || wanted[i].offset >= runs[r].end) ++r;
+        stage->slices[stage->count++] = TableStage::Slice{
+            wanted[i].tag, wanted[i].length, runs[r].into + (wanted[i].offset - runs[r].start)};
+    }
 }
 
-int TTF_loadHead(TTF_Font* font) {
+// A table that a loader converts and then drops: from the stage, or read on its own.
+struct TableBytes {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    uint8_t* owned = nullptr;
+
+    TableBytes() = default;
+    TableBytes(const TableBytes&) = delete;
+    TableBytes& operator=(const TableBytes&) = delete;
+    ~TableBytes() { std::free(owned); }
+};
+
+int fetchTable(TTF_Font* font, const TableStage* stage, uint32_t wanted, TableBytes* out) {
+    if (const TableStage::Slice* slice = stage ? stage->find(wanted) : nullptr) {
+        out->data = slice->data;
+        out->length = slice->length;
+        return 1;
+    }
+    if (!TTF_loadTable(font, wanted, &out->owned, &out->length)) return 0;
+    out->data = out->owned;
+    return 1;
+}
+
+// A table that the context keeps, in a block of its own (length + 3 bytes, the last 3 zero),
+// as TTF_loadTable gives it.
+int keepTable(TTF_Font* font, TableStage* stage, uint32_t wanted, uint8_t** buffer, uint32_t* length) {
+    if (stage && wanted == kGlyf && stage->glyf) {
+        *buffer = stage->glyf;
+        *length = stage->glyfLength;
+        stage->glyf = nullptr;
+        return 1;
+    }
+    const TableStage::Slice* slice = stage ? stage->find(wanted) : nullptr;
+    if (!slice) return TTF_loadTable(font, wanted, buffer, length);
+    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(slice->length) + 3));
+    if (!block) {
+        *buffer = nullptr;
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    std::memcpy(block, slice->data, slice->length);
+    std::memset(block + slice->length, 0, 3);
+    *buffer = block;
+    *length = slice->length;
+    return 1;
+}
+
+int loadHead(TTF_Font* font, const TableStage* stage) {
     auto* head = static_cast<TTF_HeadTable*>(std::calloc(1, sizeof(TTF_HeadTable)));
     if (!head) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kHead, &b, &length)) {
+    TableBytes t;
+    if (!fetchTable(font, stage, kHead, &t)) {
         std::free(head);
         return 0;
     }
-    if (length < 54) {  // indexToLocFormat and glyphDataFormat end at byte 54
+    if (t.length < 54) {  // indexToLocFormat and glyphDataFormat end at byte 54
         std::free(head);
-        std::free(b);
         return badTable(kHead);
     }
+    const uint8_t* b = t.data;
     head->version = be32(b);
     head->fontRevision = be32(b + 4);
     head->checkSumAdjustment = be32(b + 8);
@@ -394,32 +562,28 @@ int TTF_loadHead(TTF_Font* font) {
     head->fontDirectionHint = bes16(b + 48);
     head->indexToLocFormat = bes16(b + 50);
     head->glyphDataFormat = bes16(b + 52);
-    std::free(b);
     font->head = head;
     return 1;
 }
 
-int TTF_loadMaxp(TTF_Font* font) {
+int loadMaxp(TTF_Font* font, const TableStage* stage) {
     auto* maxp = static_cast<TTF_MaxpTable*>(std::calloc(1, sizeof(TTF_MaxpTable)));
     if (!maxp) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kMaxp, &b, &length)) {
+    TableBytes t;
+    if (!fetchTable(font, stage, kMaxp, &t)) {
         std::free(maxp);
         return 0;
     }
     // numGlyphs is needed; fields that a short table lacks stay 0.
-    if (length < 6 || be16(b + 4) == 0) {
+    if (t.length < 6 || be16(t.data + 4) == 0) {
         std::free(maxp);
-        std::free(b);
         return badTable(kMaxp);
     }
     uint8_t copy[32] = {};
-    std::memcpy(copy, b, length < 32 ? length : 32);
-    std::free(b);
+    std::memcpy(copy, t.data, t.length < 32 ? t.length : 32);
     maxp->version = be32(copy);
     uint16_t* const fields[14] = {&maxp->numGlyphs, &maxp->maxPoints, &maxp->maxContours,
                                   &maxp->maxCompositePoints, &maxp->maxCompositeContours,
@@ -432,23 +596,22 @@ int TTF_loadMaxp(TTF_Font* font) {
     return 1;
 }
 
-int TTF_loadHhea(TTF_Font* font) {
+int loadHhea(TTF_Font* font, const TableStage* stage) {
     auto* hhea = static_cast<TTF_HheaTable*>(std::calloc(1, sizeof(TTF_HheaTable)));
     if (!hhea) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kHhea, &b, &length)) {
+    TableBytes t;
+    if (!fetchTable(font, stage, kHhea, &t)) {
         std::free(hhea);
         return 0;
     }
-    if (length < 36) {  // numberOfHMetrics ends at byte 36
+    if (t.length < 36) {  // numberOfHMetrics ends at byte 36
         std::free(hhea);
-        std::free(b);
         return badTable(kHhea);
     }
+    const uint8_t* b = t.data;
     hhea->version = be32(b);
     hhea->ascender = bes16(b + 4);
     hhea->descender = bes16(b + 6);
@@ -463,129 +626,109 @@ int TTF_loadHhea(TTF_Font* font) {
     for (int i = 0; i < 4; ++i) hhea->reserved[i] = bes16(b + 24 + 2 * i);
     hhea->metricDataFormat = bes16(b + 32);
     hhea->numberOfHMetrics = be16(b + 34);
-    std::free(b);
     font->hhea = hhea;
     return 1;
 }
 
-int TTF_loadHmtx(TTF_Font* font) {
+int loadHmtx(TTF_Font* font, const TableStage* stage) {
     const uint32_t numGlyphs = font->maxp->numGlyphs;
     const uint32_t numLong = font->hhea->numberOfHMetrics;
     // Every glyph needs a metric: at least one long entry, and no more of them than glyphs.
     if (numLong == 0 || numLong > numGlyphs) return badTable(kHhea);
-    font->hmtx = static_cast<TTF_HorMetric*>(std::calloc(numGlyphs, sizeof(TTF_HorMetric)));
-    if (!font->hmtx) {
+    // Every metric is written below before the open succeeds.
+    TTF_HorMetric* hmtx = static_cast<TTF_HorMetric*>(std::malloc(numGlyphs * sizeof(TTF_HorMetric)));
+    font->hmtx = hmtx;
+    if (!hmtx) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kHmtx, &b, &length)) return 0;
+    TableBytes t;
+    if (!fetchTable(font, stage, kHmtx, &t)) return 0;
     const uint64_t needed = 4ull * numLong + 2ull * (numGlyphs - numLong);
-    if (length < needed) {
-        std::free(b);
-        return badTable(kHmtx);
-    }
-    for (uint32_t g = 0; g < numLong; ++g) {
-        font->hmtx[g].advanceWidth = be16(b + 4 * g);
-        font->hmtx[g].lsb = bes16(b + 4 * g + 2);
-    }
-    const uint16_t lastAdvance = font->hmtx[numLong - 1].advanceWidth;
+    if (t.length < needed) return badTable(kHmtx);
+    static_assert(sizeof(TTF_HorMetric) == 4, "a metric is the two 16-bit words of the long entry");
+    copySwap16(hmtx, t.data, 2 * static_cast<size_t>(numLong));  // advance width, side bearing
+    const uint16_t lastAdvance = hmtx[numLong - 1].advanceWidth;
+    const uint8_t* lsb = t.data + 4 * static_cast<size_t>(numLong);
     for (uint32_t g = numLong; g < numGlyphs; ++g) {
-        font->hmtx[g].advanceWidth = lastAdvance;
-        font->hmtx[g].lsb = bes16(b + 4 * numLong + 2 * (g - numLong));
+        hmtx[g].advanceWidth = lastAdvance;
+        hmtx[g].lsb = bes16(lsb + 2 * (g - numLong));
     }
-    std::free(b);
     return 1;
 }
 
-int TTF_loadKern(TTF_Font* font) {
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kKern, &b, &length)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
-    int result = 1;
-    if (length < 4) {
-        result = badTable(kKern);
-    } else {
-        const uint32_t nTables = be16(b + 2);
-        uint64_t at = 4;
-        for (uint32_t t = 0; t < nTables; ++t) {
-            if (!fits(at, 6, length)) {
-                result = badTable(kKern);
-                break;
+int loadKern(TTF_Font* font, const TableStage* stage) {
+    TableBytes t;
+    if (!fetchTable(font, stage, kKern, &t)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
+    const uint8_t* b = t.data;
+    const uint32_t length = t.length;
+    if (length < 4) return badTable(kKern);
+    const uint32_t nTables = be16(b + 2);
+    uint64_t at = 4;
+    for (uint32_t s = 0; s < nTables; ++s) {
+        if (!fits(at, 6, length)) return badTable(kKern);
+        const uint32_t subLength = be16(b + at + 2);
+        const uint16_t coverage = be16(b + at + 4);
+        if (coverage == 0x0001) {
+            // The pairs are bounded by the table: the 16-bit length of a large subtable
+            // wraps in many fonts, so it is not used for the chosen one.
+            if (!fits(at, 14, length)) return badTable(kKern);
+            const uint32_t nPairs = be16(b + at + 6);
+            if (!fits(at + 14, 6ull * nPairs, length)) return badTable(kKern);
+            if (nPairs == 0) return 1;
+            TTF_KernPair* pairs = static_cast<TTF_KernPair*>(std::malloc(6ull * nPairs));
+            if (!pairs) {
+                TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+                return 0;
             }
-            const uint32_t subLength = be16(b + at + 2);
-            const uint16_t coverage = be16(b + at + 4);
-            if (coverage == 0x0001) {
-                // The pairs are bounded by the table: the 16-bit length of a large subtable
-                // wraps in many fonts, so it is not used for the chosen one.
-                if (!fits(at, 14, length)) {
-                    result = badTable(kKern);
+            static_assert(sizeof(TTF_KernPair) == 6, "a pair is its three 16-bit words");
+            copySwap16(pairs, b + at + 14, 3 * static_cast<size_t>(nPairs));  // left, right, value
+            font->kernPairs = pairs;
+            font->numKernPairs = static_cast<uint16_t>(nPairs);
+            font->kernPairsAscending = 1;
+            uint32_t previous = uint32_t(pairs[0].left) << 16 | pairs[0].right;
+            for (uint32_t i = 1; i < nPairs; ++i) {
+                const uint32_t key = uint32_t(pairs[i].left) << 16 | pairs[i].right;
+                if (key <= previous) {
+                    font->kernPairsAscending = 0;
                     break;
                 }
-                const uint32_t nPairs = be16(b + at + 6);
-                if (!fits(at + 14, 6ull * nPairs, length)) {
-                    result = badTable(kKern);
-                    break;
-                }
-                if (nPairs > 0) {
-                    font->kernPairs = static_cast<TTF_KernPair*>(std::malloc(6ull * nPairs));
-                    if (!font->kernPairs) {
-                        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-                        result = 0;
-                        break;
-                    }
-                    const uint8_t* p = b + at + 14;
-                    uint32_t previous = 0;
-                    font->kernPairsAscending = 1;
-                    for (uint32_t i = 0; i < nPairs; ++i, p += 6) {
-                        font->kernPairs[i].left = be16(p);
-                        font->kernPairs[i].right = be16(p + 2);
-                        font->kernPairs[i].value = bes16(p + 4);
-                        const uint32_t key = be32(p);  // left << 16 | right
-                        if (i > 0 && key <= previous) font->kernPairsAscending = 0;
-                        previous = key;
-                    }
-                    font->numKernPairs = static_cast<uint16_t>(nPairs);
-                }
-                break;
+                previous = key;
             }
-            if (subLength < 6) {  // a subtable shorter than its header would not move the walk on
-                result = badTable(kKern);
-                break;
-            }
-            at += subLength;
+            return 1;
         }
+        if (subLength < 6) return badTable(kKern);  // a subtable shorter than its header would not move the walk on
+        at += subLength;
     }
-    std::free(b);
-    return result;
+    return 1;
 }
 
-int TTF_loadLoca(TTF_Font* font) {
+int loadLoca(TTF_Font* font, const TableStage* stage) {
     // numGlyphs + 1 counted in 32 bits: a font of 65535 glyphs has 65536 offsets.
     const uint32_t count = static_cast<uint32_t>(font->maxp->numGlyphs) + 1;
-    font->loca = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
-    if (!font->loca) {
+    // Every offset is written below before the open succeeds.
+    uint32_t* loca = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+    font->loca = loca;
+    if (!loca) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kLoca, &b, &length)) return 0;
+    TableBytes t;
+    if (!fetchTable(font, stage, kLoca, &t)) return 0;
     const bool shortOffsets = font->head->indexToLocFormat == 0;
-    if (length < static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4)) {
-        std::free(b);
-        return badTable(kLoca);
+    if (t.length < static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4)) return badTable(kLoca);
+    const uint8_t* b = t.data;
+    if (shortOffsets) {
+        for (uint32_t i = 0; i < count; ++i) loca[i] = static_cast<uint32_t>(be16(b + 2 * i)) * 2;
+    } else {
+        for (uint32_t i = 0; i < count; ++i) loca[i] = be32(b + 4 * i);
     }
-    for (uint32_t i = 0; i < count; ++i)
-        font->loca[i] = shortOffsets ? static_cast<uint32_t>(be16(b + 2 * i)) * 2 : be32(b + 4 * i);
-    std::free(b);
     return 1;
 }
 
-int TTF_loadName(TTF_Font* font) {
+int loadName(TTF_Font* font, TableStage* stage) {
     uint32_t length = 0;
-    if (!TTF_loadTable(font, kName, &font->nameTable, &length)) return 0;
+    if (!keepTable(font, stage, kName, &font->nameTable, &length)) return 0;
     uint8_t* b = font->nameTable;
     if (length < 6) {
         release(font->nameTable);
@@ -610,6 +753,25 @@ int TTF_loadName(TTF_Font* font) {
     font->nameStorageLength = length - storage;
     return 1;
 }
+
+}  // namespace
+
+int TTF_loadTables(TTF_Font* font) {
+    TableStage stage;
+    stageTables(font, &stage);
+    return loadHead(font, &stage) && loadMaxp(font, &stage) && loadHhea(font, &stage) &&
+           loadHmtx(font, &stage) && loadKern(font, &stage) && loadLoca(font, &stage) &&
+           loadName(font, &stage) && keepTable(font, &stage, kCmap, &font->cmapTable, &font->cmapLength) &&
+           keepTable(font, &stage, kGlyf, &font->glyfTable, &font->glyfLength);
+}
+
+int TTF_loadHead(TTF_Font* font) { return loadHead(font, nullptr); }
+int TTF_loadMaxp(TTF_Font* font) { return loadMaxp(font, nullptr); }
+int TTF_loadHhea(TTF_Font* font) { return loadHhea(font, nullptr); }
+int TTF_loadHmtx(TTF_Font* font) { return loadHmtx(font, nullptr); }
+int TTF_loadKern(TTF_Font* font) { return loadKern(font, nullptr); }
+int TTF_loadLoca(TTF_Font* font) { return loadLoca(font, nullptr); }
+int TTF_loadName(TTF_Font* font) { return loadName(font, nullptr); }
 
 int TTF_loadOS2(TTF_Font* font) {
     uint8_t* b = nullptr;

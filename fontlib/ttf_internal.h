@@ -1,7 +1,10 @@
 // Helpers shared by the files of the font library.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace ttf_internal {
 
@@ -15,6 +18,24 @@ inline uint32_t be32(const uint8_t* p) {
 // True when [offset, offset + size) lies inside a block of total bytes, without overflow.
 inline bool fits(uint64_t offset, uint64_t size, uint64_t total) {
     return offset <= total && size <= total - offset;
+}
+
+// count big-endian 16-bit words from src into dst in host order (dst and src do not overlap).
+inline void copySwap16(void* dst, const uint8_t* src, size_t count) {
+    auto* d = static_cast<uint8_t*>(dst);
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= count; i += 4) {  // four words at a time
+            uint64_t w;
+            std::memcpy(&w, src + 2 * i, 8);
+            w = (w & 0x00FF00FF00FF00FFull) << 8 | (w >> 8 & 0x00FF00FF00FF00FFull);
+            std::memcpy(d + 2 * i, &w, 8);
+        }
+    }
+    for (; i < count; ++i) {
+        const uint16_t v = be16(src + 2 * i);
+        std::memcpy(d + 2 * i, &v, 2);
+    }
 }
 
 constexpr uint32_t tag(const char (&s)[5]) {

@@ -8,18 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "bspline.h"
 #include "fontlib/ttf.h"
+#include "log_aside_main.h"
 #include "vy_text.h"
 
 #ifndef VYX_SOURCE_ROOT
@@ -124,25 +121,5 @@ BENCHMARK(BM_Csnn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // Standard output is the converters' log: send it to /dev/null and the report to where
-    // standard output went.
-    std::fflush(stdout);
-    int report_fd = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    std::ofstream report("/dev/fd/" + std::to_string(report_fd));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::ConsoleReporter console(isatty(report_fd) ? benchmark::ConsoleReporter::OO_Defaults
-                                                         : benchmark::ConsoleReporter::OO_Tabular);
-    console.SetOutputStream(&report);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
-    benchmark::Shutdown();
-    report.flush();
-    close(report_fd);
-    return 0;
+    return RunBenchmarksWithLogAside(argc, argv);
 }

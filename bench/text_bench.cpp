@@ -8,18 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "ProToolkit.h"
 #include "fontlib/ttf.h"
+#include "log_aside_main.h"
 #include "host.h"
 #include "status.h"
 #include "transform.h"
@@ -158,28 +154,8 @@ BENCHMARK_CAPTURE(Place, csnn_deformed, kCsnn, 400.0, 1)->Unit(benchmark::kMicro
 
 int main(int argc, char **argv)
 {
-    // Standard output is the add-in's log: send it to /dev/null and the report to where
-    // standard output went.
-    std::fflush(stdout);
-    int report_fd = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    std::ofstream report("/dev/fd/" + std::to_string(report_fd));
-
-    vyx::host::reset();
-    TextInitDefaults();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::ConsoleReporter console(isatty(report_fd) ? benchmark::ConsoleReporter::OO_Defaults
-                                                         : benchmark::ConsoleReporter::OO_Tabular);
-    console.SetOutputStream(&report);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
-    benchmark::Shutdown();
-    report.flush();
-    close(report_fd);
-    return 0;
+    return RunBenchmarksWithLogAside(argc, argv, [] {
+        vyx::host::reset();
+        TextInitDefaults();
+    });
 }

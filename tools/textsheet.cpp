@@ -7,6 +7,7 @@
 //
 // The font file may lie anywhere; its directory stands in for the fonts directory.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,7 +128,10 @@ int main(int argc, char **argv)
     svg.text(margin, 30, font.filename().string() + ": \"" + text + "\", size 5 (8 on the circle)", 18, "#202020");
     for (const Setting &s : settings) {
         const std::string &line = s.text.empty() ? text : s.text;
-        ProStringToWstring(TTF_s_f.str, line.substr(0, VY_MAX_LINE_LEN - 1).c_str());
+        // The text line takes 99 characters (UTF-16 units), as the input field does.
+        std::u16string wide = vyx::host::to_u16(line).substr(0, VY_MAX_LINE_LEN - 1);
+        std::fill(std::begin(TTF_s_f.str), std::end(TTF_s_f.str), u'\0');
+        std::copy(wide.begin(), wide.end(), TTF_s_f.str);
         ZOK_TextDataDone(&Textdata);
         if (ZOK_TextDataInit(&Textdata) != PRO_TK_NO_ERROR) {
             std::fprintf(stderr, "textsheet: the text data cannot be built from %s\n", font.c_str());
@@ -142,6 +146,8 @@ int main(int argc, char **argv)
         transform.origin[0] = transform.origin[1] = 0;
         Textdata.justify = s.justify;
         std::string caption = s.caption;
+        if (s.deform && !FontIsTrueType())
+            caption += " (the add-in keeps deform off for a line font)";
         if (!TransformDeformCheck()) {
             caption += "  (refused: cannot deform)";
             failures++;

@@ -685,16 +685,16 @@ int loadKern(TTF_Font* font, const TableStage* stage) {
             copySwap16(pairs, b + at + 14, 3 * static_cast<size_t>(nPairs));  // left, right, value
             font->kernPairs = pairs;
             font->numKernPairs = static_cast<uint16_t>(nPairs);
-            font->kernPairsAscending = 1;
-            uint32_t previous = uint32_t(pairs[0].left) << 16 | pairs[0].right;
+            // Each pair's key (left << 16 | right: its first four bytes, big-endian) against the
+            // one before it, with no branch in the loop.
+            const uint8_t* p = b + at + 14;
+            uint32_t previous = be32(p), unordered = 0;
             for (uint32_t i = 1; i < nPairs; ++i) {
-                const uint32_t key = uint32_t(pairs[i].left) << 16 | pairs[i].right;
-                if (key <= previous) {
-                    font->kernPairsAscending = 0;
-                    break;
-                }
+                const uint32_t key = be32(p + 6 * static_cast<size_t>(i));
+                unordered |= key <= previous;
                 previous = key;
             }
+            font->kernPairsAscending = unordered ? 0 : 1;
             return 1;
         }
         if (subLength < 6) return badTable(kKern);  // a subtable shorter than its header would not move the walk on
@@ -718,11 +718,10 @@ int loadLoca(TTF_Font* font, const TableStage* stage) {
     const bool shortOffsets = font->head->indexToLocFormat == 0;
     if (t.length < static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4)) return badTable(kLoca);
     const uint8_t* b = t.data;
-    if (shortOffsets) {
-        for (uint32_t i = 0; i < count; ++i) loca[i] = static_cast<uint32_t>(be16(b + 2 * i)) * 2;
-    } else {
-        for (uint32_t i = 0; i < count; ++i) loca[i] = be32(b + 4 * i);
-    }
+    if (shortOffsets)
+        copySwap16Doubled(loca, b, count);
+    else
+        copySwap32(loca, b, count);
     return 1;
 }
 

@@ -83,8 +83,9 @@ void TTF_emptyGlyph(const TTF_HorMetric* metric, TTF_GlyphData* glyph) {
 }
 
 int TTF_allocGlyphData(TTF_GlyphData* glyph, int32_t contours, int32_t points) {
-    glyph->endPts = static_cast<int32_t*>(std::calloc(contours > 0 ? contours : 1, sizeof(int32_t)));
-    glyph->points = static_cast<TTF_POINT*>(std::calloc(points > 0 ? points : 1, sizeof(TTF_POINT)));
+    // Not cleared: the simple and the composite glyph builders write every element.
+    glyph->endPts = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * static_cast<size_t>(contours > 0 ? contours : 1)));
+    glyph->points = static_cast<TTF_POINT*>(std::malloc(sizeof(TTF_POINT) * static_cast<size_t>(points > 0 ? points : 1)));
     if (!glyph->endPts || !glyph->points) {
         TTF_freeGlyphData(glyph);
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
@@ -95,6 +96,35 @@ int TTF_allocGlyphData(TTF_GlyphData* glyph, int32_t contours, int32_t points) {
 
 // ---------------------------------------------------------------------------------------------
 // Simple glyphs
+
+namespace {
+
+constexpr uint32_t kStackFlags = 512;
+
+// The packed flags into parse->flags (numPoints bytes); the x coordinates begin after them.
+int unpackFlags(TTF_SimpleGlyphParse* parse) {
+    const uint8_t* p = parse->packedFlags;
+    const uint8_t* const end = parse->end;
+    uint8_t* const flags = parse->flags;
+    const uint32_t count = parse->numPoints;
+    uint32_t i = 0;
+    while (i < count) {
+        if (p >= end) return badGlyph(parse->glyphIndex);
+        const uint8_t flag = *p++;
+        flags[i++] = flag;
+        if (flag & 0x08) {
+            if (p >= end) return badGlyph(parse->glyphIndex);
+            uint32_t repeat = *p++;
+            if (repeat > count - i) repeat = count - i;  // repeats beyond the last point are dropped
+            std::memset(flags + i, flag, repeat);
+            i += repeat;
+        }
+    }
+    parse->xCoords = p;
+    return 1;
+}
+
+}  // namespace
 
 int TTF_getSimpleGlyph(const uint8_t* data, uint32_t length, const TTF_HorMetric* metric,
                        TTF_GlyphData* glyph, uint32_t glyphIndex) {
@@ -112,6 +142,12 @@ int TTF_getSimpleGlyph(const uint8_t* data, uint32_t length, const TTF_HorMetric
         glyph->numEndPts = 0;
         glyph->endPts = nullptr;
         glyph->points = nullptr;
+    } else if (parse.numPoints <= kStackFlags) {
+        // The flags of a glyph of usual size live on the stack, those of a larger one on the heap.
+        uint8_t flags[kStackFlags];
+        parse.flags = flags;
+        result = unpackFlags(&parse) && TTF_buildSimpleGlyph(&parse, glyph);
+        parse.flags = nullptr;
     } else {
         result = TTF_decodeFlags(&parse) && TTF_buildSimpleGlyph(&parse, glyph);
     }
@@ -158,21 +194,7 @@ int TTF_decodeFlags(TTF_SimpleGlyphParse* parse) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    const uint8_t* p = parse->packedFlags;
-    uint32_t i = 0;
-    while (i < parse->numPoints) {
-        if (p >= parse->end) return badGlyph(parse->glyphIndex);
-        const uint8_t flag = *p++;
-        parse->flags[i++] = flag;
-        if (flag & 0x08) {
-            if (p >= parse->end) return badGlyph(parse->glyphIndex);
-            uint32_t repeat = *p++;
-            for (; repeat > 0; --repeat)  // repeats beyond the last point are dropped
-                if (i < parse->numPoints) parse->flags[i++] = flag;
-        }
-    }
-    parse->xCoords = p;
-    return 1;
+    return unpackFlags(parse);
 }
 
 int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
@@ -204,32 +226,37 @@ namespace {
 // One pass over the points: the x coordinates (short bit 0x02, same-or-positive bit 0x10) or the
 // y coordinates (0x04, 0x20). At most 65535 points of at most 32767 each: the sums stay inside
 // 32 bits. False when the coordinates run past the glyph's data.
-bool decodeAxis(const TTF_SimpleGlyphParse* parse, const uint8_t*& p, uint8_t shortBit, uint8_t sameBit,
-                TTF_POINT* points, int32_t TTF_POINT::*axis) {
+template <uint8_t kShortBit, uint8_t kSameBit, int32_t TTF_POINT::*kAxis>
+bool decodeAxis(const TTF_SimpleGlyphParse* parse, const uint8_t*& at, TTF_POINT* points) {
+    const uint8_t* const flags = parse->flags;
+    const uint8_t* const end = parse->end;
+    const uint32_t count = parse->numPoints;
+    const uint8_t* p = at;
     int32_t value = 0;
-    for (uint32_t i = 0; i < parse->numPoints; ++i) {
-        const uint8_t f = parse->flags[i];
-        if (f & shortBit) {
-            if (parse->end - p < 1) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t f = flags[i];
+        if (f & kShortBit) {
+            if (end - p < 1) return false;
             const int32_t d = *p++;
-            value += (f & sameBit) ? d : -d;
-        } else if (!(f & sameBit)) {
-            if (parse->end - p < 2) return false;
+            value += (f & kSameBit) ? d : -d;
+        } else if (!(f & kSameBit)) {
+            if (end - p < 2) return false;
             value += bes16(p);
             p += 2;
         }
-        points[i].*axis = value;
+        points[i].*kAxis = value;
     }
+    at = p;
     return true;
 }
 
 }  // namespace
 
 int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
-    for (uint32_t i = 0; i < parse->numPoints; ++i) glyph->points[i].onCurve = (parse->flags[i] & 0x01) ? 1 : 0;
+    for (uint32_t i = 0; i < parse->numPoints; ++i) glyph->points[i].onCurve = parse->flags[i] & 0x01;
     const uint8_t* p = parse->xCoords;
-    if (!decodeAxis(parse, p, 0x02, 0x10, glyph->points, &TTF_POINT::x) ||
-        !decodeAxis(parse, p, 0x04, 0x20, glyph->points, &TTF_POINT::y))
+    if (!decodeAxis<0x02, 0x10, &TTF_POINT::x>(parse, p, glyph->points) ||
+        !decodeAxis<0x04, 0x20, &TTF_POINT::y>(parse, p, glyph->points))
         return badGlyph(parse->glyphIndex);
     return 1;
 }

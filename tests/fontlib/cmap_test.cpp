@@ -104,6 +104,13 @@ TEST(CharacterMap, Format6) {
     EXPECT_EQ(TTF_charToGlyph(f.font(), 31), 0);
     EXPECT_EQ(TTF_charToGlyph(f.font(), 127), 0);
 
+    // The array ends at entryCount entries: a (1,0) subtable stored right after it (its first
+    // word, the format 6, where entry 95 would be) is not read for code 127.
+    OpenFont followed(fontWithCmap(sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(32, glyphs)}, {1, 0, sfnt::cmapFormat6(0, {7})}})));
+    ASSERT_TRUE(followed.ok()) << followed.errors();
+    EXPECT_EQ(TTF_charToGlyph(followed.font(), 126), 95);
+    EXPECT_EQ(TTF_charToGlyph(followed.font(), 127), 0);
+
     OpenFont none(fontWithCmap(sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(32, {})}})));
     ASSERT_TRUE(none.ok()) << none.errors();
     EXPECT_EQ(TTF_charToGlyph(none.font(), 32), 0);

@@ -149,6 +149,8 @@ TEST(FontName, LightLookup) {
     mac.platform = 1;
     sfnt::NameRecord first = sfnt::windowsName(4, u"First");
     first.encoding = 0;
+    sfnt::NameRecord french = sfnt::windowsName(4, u"Francais");
+    french.language = 0x040C;
     sfnt::NameRecord outside = sfnt::windowsName(4, u"Outside");
     outside.offset = 5000;
     sfnt::FontBuilder noName;
@@ -163,6 +165,8 @@ TEST(FontName, LightLookup) {
         {"full name", fontNamed({sfnt::windowsName(1, u"Fam"), sfnt::windowsName(4, u"Full Name")}), u"Full Name", ""},
         {"Macintosh only", fontNamed({mac}), u"N/A", ""},
         {"first of two encodings", fontNamed({first, sfnt::windowsName(4, u"Second")}), u"First", ""},
+        {"Windows full name in French only", fontNamed({french}), u"N/A", ""},
+        {"US English after French", fontNamed({french, sfnt::windowsName(4, u"English")}), u"English", ""},
         {"shorter than 12 bytes", sfnt::Bytes(11, 0), u"N/A", "\n Unable to read file '%s'. \n"},
         {"no name table", noName.build(), u"N/A", "\n Missing internal font table 'name'. \n"},
         {"string outside the table", fontNamed({outside}), u"N/A", "\n Bad internal font table 'name'. \n"},

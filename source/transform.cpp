@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "ent2d.h"
+#include "status.h"
+#include "vmain.h"
+#include "vy_text.h"
+
 // ---------------------------------------------------------------------------------------------
 // Vector and matrix helpers
 // ---------------------------------------------------------------------------------------------
@@ -192,3 +197,313 @@ void Mat3Shear(double M[3][3], double degrees)
 // ---------------------------------------------------------------------------------------------
 // End of the vector and matrix helpers
 // ---------------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// Text transformation: the settings record and its menu callback, the placement of the
+// characters, the deform check and the Deform button
+// ---------------------------------------------------------------------------------------------
+
+TextTransform transform;
+
+namespace {
+
+// The placement of one pass over the characters, set when character 0 is placed.
+double text_matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+double text_scale = 0.0;
+double text_start_angle = 0.0;
+
+double InitialSize(int unit)
+{
+    switch (unit) {
+    case 1:
+        return 1.0;
+    case 2:
+        return 1.0 / 12;
+    case 11:
+        return 10.0;
+    case 12:
+        return 1.0;
+    case 13:
+        return 0.1;
+    default:
+        return 10.0;
+    }
+}
+
+}  // namespace
+
+int SetTransform(ProAppData, int action)
+{
+    switch (action) {
+    case TRANSFORM_RESET:
+        transform.size = 0.0;
+        break;
+    case TRANSFORM_INIT: {
+        if (transform.size != 0.0)
+            break;
+        void *model = pro_get_current_object();
+        int unit = 0;
+        double a = 0.0, b = 0.0;
+        if (prodb_get_model_units(model, 0, &unit, &a, &b) != 0) {
+            transform.size = InitialSize(unit);
+            LogPrint("UNIT = %d ", unit);
+        } else {
+            transform.size = 10.0;
+        }
+        LogPrint("Init Size = %f\n", transform.size);
+        transform.shearx = 0.0;
+        transform.rotation = 0.0;
+        transform.radius = 0.0;
+        transform.origin[0] = 0.0;
+        transform.origin[1] = 0.0;
+        transform.spacing = 0;
+        transform.deform = 0;
+        break;
+    }
+    case TRANSFORM_SIZE: {
+        double range[2] = {0.01, 1000.0};
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.size ));
+        STATUS_CHECK(ProMessageDoubleRead( range, &transform.size ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Size" ));
+        break;
+    }
+    case TRANSFORM_SPACING: {
+        int intrange[2] = {-100, 200};
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text spacing between %0d and %1d [%2d] :", &intrange[0], &intrange[1], &transform.spacing ));
+        STATUS_CHECK(ProMessageIntegerRead( intrange, &transform.spacing ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Spacing" ));
+        break;
+    }
+    case TRANSFORM_SHEAR: {
+        double range[2] = {-60.0, 60.0};
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text shear between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.shearx ));
+        STATUS_CHECK(ProMessageDoubleRead( range, &transform.shearx ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Shear" ));
+        break;
+    }
+    case TRANSFORM_ROTATE: {
+        double range[2] = {-360.0, 360.0};
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text rotate between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.rotation ));
+        STATUS_CHECK(ProMessageDoubleRead( range, &transform.rotation ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Rotate" ));
+        break;
+    }
+    case TRANSFORM_RADIUS:
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter radius [%0(5.3)f] :", &transform.radius ));
+        STATUS_CHECK(ProMessageDoubleRead( NULL, &transform.radius ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Radius" ));
+        break;
+    case TRANSFORM_ORIGIN:
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text coordinate X [%0(5.3)f] :", &(transform.origin[0]) ));
+        STATUS_CHECK(ProMessageDoubleRead( NULL, &(transform.origin[0]) ));
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text coordinate Y [%0(5.3)f] :", &(transform.origin[1]) ));
+        STATUS_CHECK(ProMessageDoubleRead( NULL, &(transform.origin[1]) ));
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Origin" ));
+        break;
+    case TRANSFORM_DEFORM:
+        transform.deform = transform.deform == 0 ? 1 : 0;
+        LogPrint("Deform je : %d\n", transform.deform);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int TransformDeformIsOn(void)
+{
+    return transform.deform == 1 ? 1 : 0;
+}
+
+namespace {
+
+// Whether the menu VYXT DEFORM is shown; a query that fails counts as not shown.
+int DeformMenuShown(void)
+{
+    ProBoolean visible = PRO_B_FALSE;
+    if (ProMenuVisibilityGet("VYXT DEFORM", &visible) != PRO_TK_NO_ERROR)
+        visible = PRO_B_FALSE;
+    return visible != PRO_B_FALSE;
+}
+
+}  // namespace
+
+void DeformMenuDisable(int flag)
+{
+    if (flag != 0 && TransformDeformIsOn()) {
+        SetTransform(NULL, TRANSFORM_DEFORM);
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT DEFORM", "Deform" ));
+    }
+    if (DeformMenuShown())
+        ProMenubuttonDeactivate("VYXT DEFORM", "Deform");
+}
+
+void DeformMenuEnable(void)
+{
+    if (DeformMenuShown())
+        ProMenubuttonActivate("VYXT DEFORM", "Deform");
+}
+
+double TransformScaleGet(const TextTransform *tr)
+{
+    // No capital height (no text data built yet): the em stands in for it, and without either
+    // the scale is 0, so that nothing placed is ever infinite.
+    int height = tr->char_height;
+    if (height <= 0)
+        height = tr->em_size;
+    if (height <= 0)
+        return 0.0;
+    return (1.0 / height) * tr->size;
+}
+
+void TransformBaseMatrixGet(const TextTransform *tr, double M[3][3])
+{
+    double N[3][3];
+    Mat3Scale(M, TransformScaleGet(tr));
+    Mat3Shear(N, tr->shearx);
+    Mat3PostMultiply(M, N);
+    if (tr->radius == 0.0) {
+        Mat3Rotation(N, tr->rotation * GEOM_DEG_TO_RAD);
+        Mat3PostMultiply(M, N);
+        Mat3Translation(N, tr->origin);
+        Mat3PostMultiply(M, N);
+    }
+}
+
+double TransformArcAngle(const TextTransform *tr, double d)
+{
+    if (tr->radius == 0.0)
+        return 0.0;
+    // A radius so small that the angle overflows has no place on its circle: 0, rather than
+    // an infinite angle whose sine and cosine would put NaN into every point.
+    double a = d / tr->radius;
+    return std::isfinite(a) ? a : 0.0;
+}
+
+void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
+{
+    double N[3][3], M[3][3];
+    double offset[2], half[2];
+    const double R = tr->radius;
+
+    if (R == 0.0) {
+        if (i == 0) {
+            double base[3][3];
+            JustifyOffset(&Textdata, offset);
+            Mat3Translation(text_matrix, offset);
+            TransformBaseMatrixGet(tr, base);
+            Mat3PostMultiply(text_matrix, base);
+        }
+        if (entity == nullptr)
+            return;  // a character without entities: nothing to map
+        CharOffset(&Textdata, i, offset);
+        Mat3Translation(M, offset);
+        Mat3PostMultiply(M, text_matrix);
+        ZOK_Pro2dEntdefArrayTransform(entity, M);
+        return;
+    }
+
+    if (i == 0) {
+        TransformBaseMatrixGet(tr, text_matrix);
+        text_scale = TransformScaleGet(tr);
+        JustifyOffset(&Textdata, offset);
+        text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - TransformArcAngle(tr, offset[0] * text_scale);
+    }
+    if (entity == nullptr)
+        return;
+    CharHalfAdvance(&Textdata, i, half);
+    CharOffset(&Textdata, i, offset);
+    double lift[2] = {-text_scale * half[0], R};
+    Mat3Copy(M, text_matrix);
+    Mat3Translation(N, lift);
+    Mat3PostMultiply(M, N);
+    double theta = text_start_angle - TransformArcAngle(tr, text_scale * offset[0] + text_scale * half[0]);
+
+    if (tr->deform != 1) {
+        Mat3Rotation(N, theta);
+        Mat3PostMultiply(M, N);
+        Mat3Translation(N, tr->origin);
+        Mat3PostMultiply(M, N);
+        ZOK_Pro2dEntdefArrayTransform(entity, M);
+        return;
+    }
+    ZOK_Pro2dEntdefArrayTransform(entity, M);
+    if (ZOK_Pro2dEntdefArrayDeform(entity) != PRO_TK_NO_ERROR)
+        ErrorPrint(" Warning: deform of character %d: points beyond the circle were moved onto it\n", i);
+    ZOK_Pro2dEntdefArrayRotate(entity, theta);
+    ZOK_Pro2dEntdefArrayTranslate(entity, tr->origin);
+}
+
+void Pnt2dBoxAdd(const double p[2], double min[2], double max[2])
+{
+    if (p[0] < min[0])
+        min[0] = p[0];
+    if (p[1] < min[1])
+        min[1] = p[1];
+    if (p[0] > max[0])
+        max[0] = p[0];
+    if (p[1] > max[1])
+        max[1] = p[1];
+}
+
+void ZOK_Pro2dEntdefBoxAdd(const Pro2dEntdef *ent, double min[2], double max[2])
+{
+    if (ent == nullptr)
+        return;
+    if (ent->type == ENTTYPE_LINE) {
+        const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
+        Pnt2dBoxAdd(l->end1, min, max);
+        Pnt2dBoxAdd(l->end2, min, max);
+    } else if (ent->type == ENTTYPE_SPLINE) {
+        const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
+        for (unsigned k = 0; k < (unsigned)s->n_points; k++)
+            Pnt2dBoxAdd(s->point_arr[k], min, max);
+    }
+}
+
+int TransformDeformCheck(void)
+{
+    if (!TransformDeformIsOn())
+        return 1;
+
+    double min[2] = {0.0, 0.0}, max[2] = {0.0, 0.0};
+    P_Pro2dEntdef ent = nullptr;
+    for (int k = 0; ZOK_TextDataEntityGet(&Textdata, k, &ent) == PRO_TK_NO_ERROR; k++)
+        ZOK_Pro2dEntdefBoxAdd(ent, min, max);
+
+    double d[2];
+    Pnt2dDiff(d, max, min);
+    d[0] = d[0] * 0.6;
+    d[0] = d[0] * 0.6;
+
+    double M[3][3];
+    double shearx = transform.shearx;
+    transform.shearx = std::fabs(shearx);
+    TransformBaseMatrixGet(&transform, M);
+    transform.shearx = shearx;
+    Pnt2dTransform(d, M);
+
+    const double R = transform.radius;
+    double h;
+    int refuse = 0;
+    if (R > 0) {
+        h = R;
+    } else {
+        h = d[1] + R;
+        if (h >= 0)
+            refuse = 1;
+    }
+    if (!refuse && std::fabs(d[0]) >= std::fabs(h))
+        refuse = 1;
+    // Settings that are not finite numbers (only stored parameters can bring them), and a
+    // radius so large that the squares of the deformation overflow, would put NaN or infinity
+    // into the placed points.
+    double reach = std::fabs(R) + std::fabs(d[1]);
+    if (!refuse && !(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(h) && std::isfinite(reach * reach)))
+        refuse = 1;
+    if (refuse) {
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Cannot deform" ));
+        return 0;
+    }
+    return 1;
+}

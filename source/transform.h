@@ -63,7 +63,7 @@ void Mat3Shear(double M[3][3], double degrees);
 // The text settings (size, spacing, shear, rotation, radius, origin offset, deform), the menu
 // callback that prompts for them, the placement of one character's entities from font units
 // into sketch coordinates (straight, on a circle, bent onto the circle), the deform check and
-// the Deform button. The code is in transform_text.cpp.
+// the Deform button.
 // ---------------------------------------------------------------------------------------------
 
 #include "ProToolkit.h"

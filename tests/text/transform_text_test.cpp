@@ -2,6 +2,9 @@
 // circle with and without deform, the deform check and the Deform button.
 #include "text_test_util.h"
 
+#include <fstream>
+#include <functional>
+
 #include "model.h"
 #include "source_test_util.h"
 
@@ -185,6 +188,77 @@ TEST_F(Settings, PromptsReadTheFieldAndUnhighlightTheirButton)
     EXPECT_NE(texts.front().find("0.010"), std::string::npos) << texts.front();
     EXPECT_NE(texts.front().find("1000.000"), std::string::npos) << texts.front();
     EXPECT_NE(texts.front().find("10.000"), std::string::npos) << texts.front();
+}
+
+// A failed call of the text transformation is logged with its module's file and the line of the
+// call in that file.
+TEST_F(Settings, FailedCallNamesItsFileAndLine)
+{
+    std::vector<std::string> source;
+    {
+        std::ifstream in(VYX_SOURCE_ROOT "/source/transform.cpp");
+        ASSERT_TRUE(in) << "source/transform.cpp";
+        for (std::string l; std::getline(in, l);)
+            source.push_back(l);
+    }
+    auto line_of = [&](const std::string &call) {
+        int found = 0;
+        for (size_t i = 0; i < source.size(); i++)
+            if (source[i].find("STATUS_CHECK(" + call + ")") != std::string::npos) {
+                EXPECT_EQ(found, 0) << call << " is in transform.cpp more than once";
+                found = (int)i + 1;
+            }
+        return found;
+    };
+    int id = 0;
+    ASSERT_EQ(ProMenuFileRegister("VYXT MODIFY", "vyxtext_modify.mnu", &id), PRO_TK_NO_ERROR);
+
+    struct Case {
+        const char *fail;  // the host call made to fail
+        int after;         // after this many calls of it that pass
+        std::string call;  // its text in the log
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT MODIFY\", \"Size\" )",
+         [this] {
+             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 0, 1000, 700, 0, {0.0, 0.0}};
+             Session("type 5\n");
+             SetTransform(nullptr, TRANSFORM_SIZE);
+         }},
+        {"ProMessageDoubleRead", 1, "ProMessageDoubleRead( NULL, &(transform.origin[1]) )",
+         [this] {
+             Session("type 1\n");  // the read of X passes, that of Y fails
+             SetTransform(nullptr, TRANSFORM_ORIGIN);
+         }},
+        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT DEFORM\", \"Deform\" )",
+         [] {
+             transform.deform = 1;
+             DeformMenuDisable(1);
+         }},
+        {"ProMessageDisplay", 0, "ProMessageDisplay( msgfile, \"VYXTEXT Cannot deform\" )",
+         [] {
+             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 1, 1000, 700, 0, {0.0, 0.0}};
+             EXPECT_EQ(TransformDeformCheck(), 0);  // nothing to bend and no radius
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        int line = line_of(c.call);
+        ASSERT_GT(line, 0) << "not in source/transform.cpp";
+        vyx::host::faults().clear();
+        vyx::host::faults().inject(c.fail, PRO_TK_GENERAL_ERROR, 1, c.after);
+        std::string text;
+        {
+            Capture log;
+            c.run();
+            text = log.Text();
+        }
+        vyx::host::faults().clear();
+        const std::string expect = c.call + "; ../source/transform.cpp, line " + std::to_string(line) +
+                                   ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
+        EXPECT_NE(text.find(expect), std::string::npos) << text;
+    }
 }
 
 TEST_F(Settings, ScaleWithoutCapitalHeight)

@@ -126,18 +126,22 @@ int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
     font->path = const_cast<char*>(path);
     uint16_t index = 0;
     int result;
+    bool named = false;  // the name came from the file, not "N/A"
     if (!(TTF_openFile(font) && TTF_loadName(font) && TTF_findNameRecord(font, 4, 3, 0x0409, &index))) {
         result = TTF_allocNotAvailable(name);
     } else if (TTF_nameRecordToWide(&font->nameRecords[index], font->nameStorage, font->nameStorageLength, name)) {
         result = 1;
+        named = true;
     } else {
         // A string outside the table: the font's name is not available, the menu goes on.
         result = TTF_lastError() == TTF_ERR_BAD_TABLE ? TTF_allocNotAvailable(name) : 0;
     }
     if (font->tableDir) std::free(font->tableDir);
     if (font->nameTable) std::free(font->nameTable);
+    // Only a close that follows a name read from the file fails the lookup: a font that got
+    // "N/A" keeps it, so that the font menu goes on with the next file.
     const bool closeFailed = font->file && std::fclose(font->file) != 0;
-    if (closeFailed && result == 1) {
+    if (closeFailed && named) {
         TTF_error(TTF_ERR_CLOSE, path);
         std::free(*name);
         *name = nullptr;

@@ -299,7 +299,12 @@ int TTF_openFile(TTF_Font* font) {
 
     font->numTables = be16(start + 4);
     const size_t bytes = static_cast<size_t>(font->numTables) * 16;
-    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(bytes ? bytes : 1));
+    // A directory that the file cannot hold is refused before anything is allocated for it.
+    if (bytes == 0 || 12 + bytes > font->fileSize) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(bytes));
     if (!font->tableDir) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
@@ -307,10 +312,9 @@ int TTF_openFile(TTF_Font* font) {
     const size_t have = got - 12 < bytes ? got - 12 : bytes;
     std::memcpy(font->tableDir, start + 12, have);
     // The rest of a longer directory follows what the first read delivered.
-    if (bytes == 0 ||
-        (have < bytes && (got < sizeof start || std::fseek(font->file, static_cast<long>(got), SEEK_SET) != 0 ||
-                          std::fread(reinterpret_cast<uint8_t*>(font->tableDir) + have, 1, bytes - have,
-                                     font->file) != bytes - have))) {
+    if (have < bytes && (got < sizeof start || std::fseek(font->file, static_cast<long>(got), SEEK_SET) != 0 ||
+                         std::fread(reinterpret_cast<uint8_t*>(font->tableDir) + have, 1, bytes - have,
+                                    font->file) != bytes - have)) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fontlib/fontlist.h"
 #include "test_util.h"
@@ -73,6 +74,41 @@ TEST(CloseFailure, LightLookupOfANameGivesZeroAndNoString) {
     EXPECT_EQ(TTF_getFileFontName(&font, path.c_str(), &name), 1);
     EXPECT_EQ(wide(name), u"Full Name");
     std::free(name);
+}
+
+// Only a close that follows a name read from the file fails the lookup. A font that gets "N/A"
+// (no "name" table, no Windows US-English full name) keeps it and result 1 when its close then
+// fails, without the close text, so that the font menu goes on with the next file.
+TEST(CloseFailure, LightLookupKeepsNotAvailable) {
+    TempDir dir;
+    sfnt::FontBuilder noName;
+    noName.omit("name");
+    sfnt::NameRecord mac = sfnt::windowsName(4, u"Mac");
+    mac.platform = 1;
+    sfnt::FontBuilder macOnly;
+    macOnly.names = {mac};
+    struct Case {
+        const char* what;
+        sfnt::Bytes bytes;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {"no name table", noName.build(), "\n Missing internal font table 'name'. \n"},
+        {"Macintosh full name only", macOnly.build(), ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("f.ttf", c.bytes);
+        TTF_Font font;
+        char16_t* name = nullptr;
+        testing::internal::CaptureStderr();
+        failNextClose = true;
+        const int result = TTF_getFileFontName(&font, path.c_str(), &name);
+        failNextClose = false;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.what;
+        EXPECT_EQ(result, 1) << c.what;
+        EXPECT_EQ(wide(name), u"N/A") << c.what;
+        std::free(name);
+    }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 //   std::vector<uint8_t> bytes = font.build();
 //   font.table("kern") = sfnt::kernTable({{0x0001, {{1, 2, -50}}}});  // any table replaced
 //   font.omit("kern");                            // or left out
+//   font.layout = {{"glyf"}, {"head", 16384}};    // glyf first, head 16 KB after it, the rest after
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -393,6 +395,16 @@ struct Metric {
     int16_t lsb = 0;
 };
 
+// The place of one table in the file, for FontBuilder::layout: the tables are written in the
+// order of the layout, each gapBefore zero bytes after the end of the one before it (the first
+// after the directory), with no alignment. The directory entry claims sharedAfter bytes more
+// than the table has: it then covers the start of what follows, which the two tables share.
+struct Placement {
+    std::string tag;
+    uint32_t gapBefore = 0;
+    uint32_t sharedAfter = 0;
+};
+
 class FontBuilder {
 public:
     uint16_t unitsPerEm = 1000;
@@ -405,6 +417,10 @@ public:
     std::vector<KernPair> kerning;            // written as one format-0 horizontal subtable
     std::vector<NameRecord> names = {windowsName(0, u"Copyright test"), windowsName(1, u"Test"),
                                      windowsName(4, u"Test Regular"), windowsName(5, u"Version 1.0")};
+    // Where the tables go in the file. Empty: one after another in tag order, each on a 4-byte
+    // boundary. Tables that the layout does not name follow the ones it names, in tag order,
+    // without a gap; a named table that the font does not have is skipped.
+    std::vector<Placement> layout;
 
     FontBuilder() { addGlyph({}, 500, 0); }  // glyph 0, without data
 
@@ -509,9 +525,12 @@ public:
         put16(file, 0);
         const size_t directory = file.size();
         file.resize(directory + 16 * tags.size(), 0);
+        if (!layout.empty()) {
+            placeTables(file, directory, tags);
+            return file;
+        }
         for (size_t i = 0; i < tags.size(); ++i) {
-            const auto it = overrides_.find(tags[i]);
-            const Bytes bytes = it != overrides_.end() ? it->second : makeTable(tags[i]);
+            const Bytes bytes = tableBytes(tags[i]);
             const size_t entry = directory + 16 * i;
             set32(file, entry, tagValue(tags[i]));
             set32(file, entry + 4, checksum(bytes));
@@ -555,6 +574,41 @@ public:
     }
 
 private:
+    Bytes tableBytes(const std::string& tag) const {
+        const auto it = overrides_.find(tag);
+        return it != overrides_.end() ? it->second : makeTable(tag);
+    }
+
+    // The tables written as the layout says, after the directory that starts at `directory`;
+    // tags: the directory's tables, in its order.
+    void placeTables(Bytes& file, size_t directory, const std::vector<std::string>& tags) const {
+        std::vector<Placement> order;
+        const auto placed = [&](const std::string& t) {
+            return std::any_of(order.begin(), order.end(), [&](const Placement& p) { return p.tag == t; });
+        };
+        for (const Placement& p : layout)
+            if (std::find(tags.begin(), tags.end(), p.tag) != tags.end() && !placed(p.tag)) order.push_back(p);
+        for (const std::string& t : tags)
+            if (!placed(t)) order.push_back({t, 0, 0});
+        for (const Placement& p : order) {
+            const size_t entry = directory + 16 * static_cast<size_t>(std::find(tags.begin(), tags.end(), p.tag) - tags.begin());
+            const Bytes bytes = tableBytes(p.tag);
+            file.resize(file.size() + p.gapBefore, 0);
+            set32(file, entry, tagValue(p.tag));
+            set32(file, entry + 8, static_cast<uint32_t>(file.size()));
+            set32(file, entry + 12, static_cast<uint32_t>(bytes.size() + p.sharedAfter));
+            append(file, bytes);
+        }
+        // Each checksum over the bytes its entry covers (as far as the file holds them).
+        for (size_t i = 0; i < tags.size(); ++i) {
+            const size_t entry = directory + 16 * i;
+            const size_t offset = get32(file, entry + 8);
+            const size_t end = std::min<size_t>(file.size(), offset + get32(file, entry + 12));
+            set32(file, entry + 4, checksum(Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                  file.begin() + static_cast<std::ptrdiff_t>(end))));
+        }
+    }
+
     // Glyph data padded to an even length for short offsets, to 4 bytes for long ones.
     size_t paddedSize(const Bytes& g) const {
         const size_t unit = indexToLocFormat == 0 ? 2 : 4;

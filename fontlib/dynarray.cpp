@@ -131,8 +131,12 @@ int ArrayRemove(DynArray* array, int32_t index) {
     return DYNARRAY_OK;
 }
 
-int ArrayBinarySearch(const DynArray* array, const void* key, ArrayCompareFn comparator,
-                      void* userData, int32_t* index) {
+namespace {
+
+// The binary search of both orders: `order` is 1 for an array kept in ascending order of the
+// comparator (a positive result moves to the lower half) and -1 for a descending one.
+int binarySearch(const DynArray* array, const void* key, ArrayCompareFn comparator, void* userData,
+                 int32_t* index, int order) {
     int32_t low = 0, high = array->count - 1;
     while (low <= high) {
         const int32_t middle = low + (high - low) / 2;
@@ -141,7 +145,7 @@ int ArrayBinarySearch(const DynArray* array, const void* key, ArrayCompareFn com
             *index = middle;
             return DYNARRAY_OK;
         }
-        if (result > 0)
+        if ((result > 0) == (order > 0))
             high = middle - 1;
         else
             low = middle + 1;
@@ -150,23 +154,16 @@ int ArrayBinarySearch(const DynArray* array, const void* key, ArrayCompareFn com
     return DYNARRAY_NOT_FOUND;
 }
 
+}  // namespace
+
+int ArrayBinarySearch(const DynArray* array, const void* key, ArrayCompareFn comparator,
+                      void* userData, int32_t* index) {
+    return binarySearch(array, key, comparator, userData, index, 1);
+}
+
 int ArrayBinarySearchValue(const DynArray* array, const void* key, ArrayCompareFn comparator,
                            void* userData, int32_t* index) {
-    int32_t low = 0, high = array->count - 1;
-    while (low <= high) {
-        const int32_t middle = low + (high - low) / 2;
-        const int result = comparator(elementAt(array, middle), key, userData);
-        if (result == 0) {
-            *index = middle;
-            return DYNARRAY_OK;
-        }
-        if (result < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    *index = low;
-    return DYNARRAY_NOT_FOUND;
+    return binarySearch(array, key, comparator, userData, index, -1);
 }
 
 int ArrayFind(const DynArray* array, const void* key, ArrayCompareFn comparator, void* userData,

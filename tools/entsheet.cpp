@@ -18,6 +18,7 @@
 #include "fontlib/ttf.h"
 #include "sheet.h"
 #include "sheetfont.h"
+#include "utf8.h"
 #include "vy_text.h"
 
 #include <fcntl.h>
@@ -178,32 +179,11 @@ public:
     }
 };
 
-// The characters of a UTF-8 text; a byte that starts no valid sequence stands for itself.
-std::vector<uint32_t> characters(const std::string& text) {
-    std::vector<uint32_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t more = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        uint32_t code = more ? lead & (0x3Fu >> more) : lead;
-        size_t k = 1;
-        for (; k <= more && i + k < text.size(); ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) break;
-            code = code << 6 | (next & 0x3Fu);
-        }
-        if (k <= more) code = lead, k = 1;  // cut or broken sequence
-        out.push_back(code);
-        i += k;
-    }
-    return out;
-}
-
 // The glyphs to draw: those of the index range, or those of the characters of text in order.
 void selectGlyphs(sheet::Font& font, int first, int last, const std::string& text) {
     std::vector<sheet::Glyph> chosen;
     if (!text.empty()) {
-        for (uint32_t ch : characters(text))
+        for (uint32_t ch : tools::utf8CodePoints(text))
             for (const auto& g : font.glyphs)
                 if (std::find(g.codes.begin(), g.codes.end(), ch) != g.codes.end()) {
                     chosen.push_back(g);

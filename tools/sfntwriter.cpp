@@ -1,4 +1,5 @@
 #include "sfntwriter.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,15 +70,7 @@ uint32_t checksum(const std::vector<uint8_t>& t) {
 // UTF-8 to UTF-16 code units (characters above U+FFFF as surrogate pairs).
 std::vector<uint16_t> utf16(const std::string& s) {
     std::vector<uint16_t> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        uint32_t cp = c;
-        int extra = 0;
-        if (c >= 0xF0) cp = c & 0x07, extra = 3;
-        else if (c >= 0xE0) cp = c & 0x0F, extra = 2;
-        else if (c >= 0xC0) cp = c & 0x1F, extra = 1;
-        ++i;
-        for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = cp << 6 | (s[i] & 0x3F);
+    for (uint32_t cp : tools::utf8CodePoints(s)) {
         if (cp > 0xFFFF) {
             cp -= 0x10000;
             out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));

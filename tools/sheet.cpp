@@ -1,4 +1,5 @@
 #include "sheet.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -176,20 +177,6 @@ std::vector<std::unique_ptr<Layer>> defaultLayers() {
 
 namespace {
 
-std::vector<uint32_t> codePoints(const std::string& s) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        uint32_t cp = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) cp = c & (0x3F >> extra);
-        ++i;
-        for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
-        out.push_back(cp);
-    }
-    return out;
-}
-
 const Glyph* glyphOf(const Font& font, uint32_t code) {
     for (const Glyph& g : font.glyphs)
         for (uint32_t c : g.codes)
@@ -224,7 +211,7 @@ std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& 
         c.scale = sampleScale;
         c.ox = 8;
         c.oy = 28 + static_cast<double>(l) * sampleLine + font.ascender * sampleScale;
-        for (uint32_t code : codePoints(o.samples[l])) {
+        for (uint32_t code : tools::utf8CodePoints(o.samples[l])) {
             const Glyph* g = glyphOf(font, code);
             if (!g) continue;
             for (const auto& stroke : g->contours)
@@ -247,7 +234,7 @@ std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& 
     double width = cols * cellW;
     for (const std::string& line : o.samples) {
         double w = 16;
-        for (uint32_t code : codePoints(line))
+        for (uint32_t code : tools::utf8CodePoints(line))
             if (const Glyph* g = glyphOf(font, code)) w += g->advance * sampleScale;
         width = std::max(width, w);
     }

@@ -37,6 +37,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 using namespace fontref;
@@ -216,12 +218,24 @@ std::vector<FontCase> otherInstalledFonts() {
         if (it->path().extension() != ".ttf" || path == kDejaVuSans || path == kLiberationSans ||
             path == kFreeSerif)
             continue;
-        std::string name = it->path().stem().string();
+        // The same file name can stand in several packages' directories (fonts-liberation and
+        // fonts-liberation2 both have LiberationMono-Bold.ttf), so the case is named by its
+        // path below the fonts directory.
+        std::string name = std::filesystem::relative(it->path(), "/usr/share/fonts/truetype", ec).string();
+        if (ec || name.empty()) name = path;
+        name = name.substr(0, name.size() - 4);
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         out.push_back({name, path, false, false});
     }
-    std::sort(out.begin(), out.end(), [](const FontCase& a, const FontCase& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(), [](const FontCase& a, const FontCase& b) { return a.path < b.path; });
+    // Paths that differ only in punctuation could still meet in one name: those get a number.
+    std::set<std::string> taken;
+    for (FontCase& c : out) {
+        std::string name = c.name;
+        for (int n = 2; !taken.insert(name).second; ++n) name = c.name + "_" + std::to_string(n);
+        c.name = name;
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "vmain.h"
 
 ProName msgfile = u"vyxtext_msg.txt";
+int edit_mode = EDIT_MODE_CREATE;
 
 std::vector<int> &DispatcherCalls()
 {

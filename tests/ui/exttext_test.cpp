@@ -98,6 +98,12 @@ struct ScaleCase {
     double view, window, scale;
 };
 
+// The case's name, for the test listing.
+void PrintTo(const ScaleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SampleScale : public Sample, public testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(SampleScale, FromTheViewAndWindowFactors)
@@ -232,6 +238,12 @@ struct LeftOverCase {
     const char *name;
     const char *failing;  // the call of the delete that fails
 };
+
+// The case's name, for the test listing.
+void PrintTo(const LeftOverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SampleLeftOver : public Sample, public testing::WithParamInterface<LeftOverCase> {};
 
@@ -432,11 +444,18 @@ TEST_F(Preview, OutOfMemoryShowsTheMessage)
     EXPECT_TRUE(Objects(kPreview).empty());
 }
 
-// A conversion that fails at some character ends the preview: the objects of the characters
-// before it are deleted and both working arrays released (the copies too, as the leak check
-// of the sanitizer build sees).
+// A size query that fails at some character (of the copy, the conversion or the release of
+// the copies) ends the preview: the objects of the characters before it are deleted and both
+// working arrays released (the copies too, as the leak check of the sanitizer build sees); a
+// preview that goes on draws every character once.
 TEST_F(Preview, EarlyEndDeletesTheObjectsMadeSoFar)
 {
+    Show();
+    std::vector<size_t> clean;
+    for (auto *o : Objects(kPreview))
+        clean.push_back(o->data.curves.size());
+    ASSERT_EQ(clean.size(), 3u);
+    Remove(PRO_B_FALSE);
     int ended_after_objects = 0;
     for (int k = 0; k < 60; k++) {
         ASSERT_EQ(Build(), PRO_TK_NO_ERROR);
@@ -452,6 +471,14 @@ TEST_F(Preview, EarlyEndDeletesTheObjectsMadeSoFar)
                 ended_after_objects++;
             EXPECT_TRUE(Objects(kPreview).empty()) << context;
             EXPECT_EQ(extobj_count, 0) << context;
+        }
+        if (preview_shown) {
+            // A preview that went on draws each character once: no copies left over from the
+            // character before.
+            std::vector<size_t> curves;
+            for (auto *o : Objects(kPreview))
+                curves.push_back(o->data.curves.size());
+            EXPECT_EQ(curves, clean) << context;
         }
         Remove(PRO_B_FALSE);
         ExpectNothingUnreleased(context);
@@ -548,6 +575,12 @@ struct ArcCase {
     double a0, sweep;             // the curve's first direction angle and end angle
 };
 
+// The case's name, for the test listing.
+void PrintTo(const ArcCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ArcCurves : public Curves, public testing::WithParamInterface<ArcCase> {};
 
 TEST_P(ArcCurves, MinorArcFromItsStartDirection)
@@ -588,6 +621,12 @@ struct SplineCase {
     int points;
     int curves;
 };
+
+// The case's name, for the test listing.
+void PrintTo(const SplineCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SplineCurves : public Curves, public testing::WithParamInterface<SplineCase> {};
 

@@ -130,6 +130,12 @@ struct NameCase {
     bool listed;
 };
 
+// The case's name, for the test listing.
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FontMenuNames : public FontMenu, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(FontMenuNames, ListedOnlyWhenTheWholeNameFits)
@@ -192,6 +198,12 @@ TEST_F(FontMenu, EveryCallFailingInTurn)
     SetText(u"MAV");
     EachCallFailing(
         [&] {
+            // No text data to release: a size query that fails while the text data is released
+            // loses its entities (the release's own fault, not the menu's).
+            {
+                Capture log;
+                ZOK_TextDataDone(&Textdata);
+            }
             std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "a.nlf");
             ASSERT_EQ(ProMenubuttonHighlight("VYX TEXT", "Font"), PRO_TK_NO_ERROR);
         },

@@ -126,6 +126,7 @@ protected:
         for (ProSelection &s : selections_)
             ProSelectionFree(&s);
         selections_.clear();
+        vyx::host::faults().clear();  // a fault the run left unused fails no release
         {
             Capture log;
             ZOK_TextDataDone(&Textdata);  // its arrays are rightly held until now

@@ -129,6 +129,12 @@ struct CopyrightCase {
     std::vector<std::string> lines;  // as written, label and indent included
 };
 
+// The case's name, for the test listing.
+void PrintTo(const CopyrightCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 std::string Label(const std::string &s)
 {
     return " Copyright: " + s;
@@ -169,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(150, 'z'),
                       {Label(std::string(68, 'z')), Indent(std::string(68, 'z')), Indent(std::string(14, 'z'))}},
         CopyrightCase{"OnlyBlankAtTheStart", " " + k70, {Label(""), Indent(std::string(68, 'b')), Indent("bb")}},
+        CopyrightCase{"TwoByteCountedAsCharacters", Times("\xC3\xA9", 40) + " " + Times("\xC3\xA9", 30),
+                      {Label(Times("\xC3\xA9", 40)), Indent(Times("\xC3\xA9", 30))}},
         CopyrightCase{"TwoByteCharactersNeverSplit", Times("\xC3\xA9", 100), {Label(e68), Indent(e32)}},
         CopyrightCase{"LineBreakShowsAsBlank", "Line one\nLine\ttwo", {Label("Line one Line two")}},
         CopyrightCase{"Longest",
@@ -214,6 +222,12 @@ struct RangeCase {
     int justify, deform;
     const char *justify_line, *deform_line;
 };
+
+// The case's name, for the test listing.
+void PrintTo(const RangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ReportRanges : public Report, public testing::WithParamInterface<RangeCase> {};
 

@@ -1,6 +1,6 @@
 // The direction sample and the preview, as host display objects of the add-in's own classes.
 //
-// - Shared pieces: the owner of every object (the current model), display data in the
+// - Shared helpers: the owner of every object (the current model), display data in the
 //   highlight colour, showing one object with its data, and making a class that an earlier
 //   failed delete may have left in the host.
 // - The direction sample: its scale from the view and window matrices, its placement on the

@@ -20,9 +20,9 @@ const int kInfoWindowRows = 27;
 const int kInfoWindowColumns = 80;
 
 // The copyright: up to this many characters on the labelled line as it stands; longer ones
-// are cut into pieces of at most kCopyrightPiece characters, at a blank where there is one.
+// are cut into segments of at most kCopyrightSegment characters, at a blank where there is one.
 const size_t kCopyrightOneLine = 64;
-const size_t kCopyrightPiece = 68;
+const size_t kCopyrightSegment = 68;
 
 const char kLabelCopyright[] = " Copyright: %.*s\n";
 const char kIndentCopyright[] = "            %.*s\n";
@@ -88,9 +88,9 @@ void CopyrightWrite(FILE *out, const char *copyright)
     const char *rest = copyright;
     size_t rest_n = n;
     int lines = 0;
-    while (Utf8Count(rest, rest_n) > kCopyrightPiece) {
-        size_t limit = Utf8Prefix(rest, rest_n, kCopyrightPiece);
-        // The last blank among the piece's characters; the search never runs before the piece.
+    while (Utf8Count(rest, rest_n) > kCopyrightSegment) {
+        size_t limit = Utf8Prefix(rest, rest_n, kCopyrightSegment);
+        // The last blank among the segment's characters; the search never runs before the segment.
         size_t k = limit;
         bool blank = false;
         while (k > 0) {
@@ -100,10 +100,10 @@ void CopyrightWrite(FILE *out, const char *copyright)
                 break;
             }
         }
-        // A piece without a blank is cut after its last character.
-        size_t piece = blank ? k : limit;
+        // A segment without a blank is cut after its last character.
+        size_t segment = blank ? k : limit;
         size_t skip = blank ? k + 1 : limit;
-        std::fprintf(out, lines == 0 ? kLabelCopyright : kIndentCopyright, (int)piece, rest);
+        std::fprintf(out, lines == 0 ? kLabelCopyright : kIndentCopyright, (int)segment, rest);
         rest += skip;
         rest_n -= skip;
         lines++;

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyrightCase{"Of65Unbroken", std::string(65, 'c'), {Label(std::string(65, 'c'))}},
         CopyrightCase{"Of68WithBlanksUnbroken", "a " + std::string(66, 'c'), {Label("a " + std::string(66, 'c'))}},
         CopyrightCase{"Of69AtTheLastBlank", k40 + " " + k28, {Label(k40), Indent(k28)}},
-        CopyrightCase{"TwoBlanksLeaveOneAtThePieceEnd", k40 + "  " + k27, {Label(k40 + " "), Indent(k27)}},
+        CopyrightCase{"TwoBlanksLeaveOneAtTheSegmentEnd", k40 + "  " + k27, {Label(k40 + " "), Indent(k27)}},
         CopyrightCase{"BlankAt68IsTheBreak", std::string(67, 'x') + " " + "yy", {Label(std::string(67, 'x')), Indent("yy")}},
         CopyrightCase{"BlankAt69IsNot", std::string(68, 'x') + " yy", {Label(std::string(68, 'x')), Indent(" yy")}},
         CopyrightCase{"NoBlankCutAt68",

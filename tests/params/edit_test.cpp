@@ -244,6 +244,23 @@ INSTANTIATE_TEST_SUITE_P(
                     DoneFault{"Solve", "ProSectionSolve", 0, "Solve ERROR\n"}),
     [](const testing::TestParamInfo<DoneFault> &i) { return std::string(i.param.name); });
 
+// A section element that cannot be removed stops the Done before the redefinition.
+TEST_F(Edit, AFailedRemovalStopsBeforeTheRedefinition)
+{
+    int id = CreateFeature();
+    const std::string before = Describe(id);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    const long redefinitions = vyx::host::faults().count("ProFeatureRedefine");
+    vyx::host::faults().inject("ProElemtreeElementRemove", PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(Done(), PRO_TK_GENERAL_ERROR);
+    EXPECT_NE(log_.find(" ERROR: Section Remove\n"), std::string::npos);
+    EXPECT_EQ(vyx::host::faults().count("ProFeatureRedefine"), redefinitions);
+    EXPECT_EQ(vyx::host::faults().count("ProParameterValueSet"), 0);
+    EXPECT_EQ(Describe(id), before);
+    EXPECT_EQ(Unreleased(), "");
+}
+
 // A section that does not solve ends the Done before the redefinition: the tree is released.
 TEST_F(Edit, AnUnsolvedSectionReleasesTheTree)
 {

@@ -178,6 +178,27 @@ TEST_F(SectionBuild, AnEntityTheTextDataLacksIsNeverAdded)
     EXPECT_EQ(Sec().entities.size(), before + 1);
 }
 
+// A look-up that fails (the size query of its walk) never adds the entity looked up before.
+TEST_F(SectionBuild, AFailedLookUpNeverAddsThePreviousEntityAgain)
+{
+    SetText(u"M");
+    ASSERT_EQ(Build(), PRO_TK_NO_ERROR);
+    ASSERT_GT(TextEntityCount(), 1);
+    IncompleteFeature();
+    size_t before = Sec().entities.size();
+    // The placement's size queries, the count, the walks of entity 0 and of its bits; then the
+    // walk of entity 1 fails.
+    const long start = vyx::host::faults().count("ProArraySizeGet");
+    {
+        Capture log;
+        ZOK_TextDataTransform(&Textdata);
+    }
+    const int placement = (int)(vyx::host::faults().count("ProArraySizeGet") - start);
+    vyx::host::faults().inject("ProArraySizeGet", PRO_TK_GENERAL_ERROR, 1, placement + 3);
+    EXPECT_EQ(AddText(), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(Sec().entities.size(), before + 1);
+}
+
 TEST_F(SectionBuild, ATextWithoutEntitiesIsRefused)
 {
     SetText(u"   ");

@@ -418,9 +418,10 @@ TEST_F(Edit, EveryCallOfTheDoneFailingInTurn)
             const size_t text = (size_t)TextEntityCount();
             vyx::host::transcript().clear();
             vyx::host::faults().inject("*", PRO_TK_GENERAL_ERROR, 1, k);
-            ProError st = Done();
+            ProError st = Replace();
             bool fault = FaultTaken();
             vyx::host::faults().clear();
+            Finish();
             model().insert_after = 0;
             EXPECT_EQ(element_tree, nullptr) << k;
             ExpectReleased(std::to_string(mode) + " " + std::to_string(k));

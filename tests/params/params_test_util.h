@@ -160,16 +160,27 @@ protected:
         return st;
     }
 
-    // The Done of a modify or redefine: the replacement, then the text data released.
-    ProError Done()
+    // The Done of a modify or redefine: the replacement (with the redefinition), then the end
+    // of the command: the highlight removed, the text data released.
+    ProError Replace()
     {
         Capture log;
         Capture err(true);
         ProError st = ZOK_SectionEntitiesReplace(section, &Textdata);
-        VyxTextFeatureUnhighlight();
-        ZOK_TextDataDone(&Textdata);
         log_ = log.Text();
         err_ = err.Text();
+        return st;
+    }
+    void Finish()
+    {
+        Capture log;
+        VyxTextFeatureUnhighlight();
+        ZOK_TextDataDone(&Textdata);
+    }
+    ProError Done()
+    {
+        ProError st = Replace();
+        Finish();
         return st;
     }
 

@@ -4,6 +4,7 @@
 #include "addtosec.h"
 #include "vy_param.h"
 #include "vmain.h"
+#include "status.h"
 
 ProSelection sket = nullptr;
 ProSelection ref1 = nullptr;
@@ -54,9 +55,42 @@ int SelectSecondRef(ProSection, ProSelection)
     return PRO_TK_NOT_IMPLEMENTED;
 }
 
-ProError ZOK_ElemAdd(ElemAddData *)
+ProError ZOK_ElemAdd(ElemAddData *elem)
 {
-    return PRO_TK_NOT_IMPLEMENTED;
+    const int has_value = elem->value_data.type != PRO_VALUE_TYPE_NONE;
+    ProValue value = nullptr;
+    if (has_value) {
+        STATUS_CHECK(ProValueAlloc( &value ));
+        if (last_status != PRO_TK_NO_ERROR)
+            return last_status;
+        STATUS_CHECK(ProValueDataSet( value, &elem->value_data ));
+        if (last_status != PRO_TK_NO_ERROR) {
+            STATUS_CHECK(ProValueFree( value ));
+            return PRO_TK_GENERAL_ERROR;
+        }
+    }
+    ProElement element = nullptr;
+    STATUS_CHECK(ProElementAlloc( elem->id, &element ));
+    if (last_status != PRO_TK_NO_ERROR) {
+        if (has_value)
+            STATUS_CHECK(ProValueFree( value ));
+        return PRO_TK_GENERAL_ERROR;
+    }
+    if (has_value) {
+        STATUS_CHECK(ProElementValueSet( element, value ));
+        if (last_status != PRO_TK_NO_ERROR) {
+            STATUS_CHECK(ProValueFree( value ));
+            STATUS_CHECK(ProElementFree( &element ));
+            return PRO_TK_GENERAL_ERROR;
+        }
+    }
+    STATUS_CHECK(ProElemtreeElementAdd( elem->parent, NULL, element ));
+    int status = last_status;
+    // An element that is not in the tree is freed here: nothing else would free it.
+    if (status != PRO_TK_NO_ERROR)
+        STATUS_CHECK(ProElementFree( &element ));
+    elem->parent = element;
+    return status;
 }
 
 int IncompleteDtmCurveCreate(void)

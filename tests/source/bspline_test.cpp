@@ -111,6 +111,16 @@ TEST(TtfConversion, SimplificationTable)
         {"control points only", Outline{{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}}, "s0 "},
         {"two contours", Outline{{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}, {{50, 0, 1}, {60, 0, 0}, {60, 10, 1}}},
          "l l l s0 l "},
+        // The first contour's last point turns by 90 degrees on to its own first point, and
+        // would go straight on into the second contour's first point; its lines merge at its
+        // second point and across its closing joint.
+        {"two contours: a contour's last joint looks back to its own first point",
+         Outline{{{100, 0, 1}, {200, 0, 1}, {300, 0, 1}, {300, 100, 1}, {0, 100, 1}, {0, 0, 1}},
+                 {{0, -100, 1}, {100, -100, 1}, {100, -50, 1}}},
+         "l l l l l l l "},
+        {"two splines, only the closing joint smooth",
+         Outline{{{100, 0, 1}, {100, 100, 0}, {-150, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
+         "s0 s0 "},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);

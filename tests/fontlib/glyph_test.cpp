@@ -139,8 +139,8 @@ TEST_P(LargeGlyph, RepeatsPastTheLastPointAreDropped) {
     OpenFont f(fontOf({sfnt::rawSimpleGlyph(1, {static_cast<uint16_t>(n - 1)}, body)}));
     ASSERT_TRUE(f.ok());
     Outline o;
-    load(f.font(), 1, o);
-    ASSERT_TRUE(o.ok) << o.err;
+    // Standard error not captured, so that a sanitizer's report of a stray write is seen.
+    ASSERT_EQ(TTF_getGlyphByIndex(f.font(), 1, &o.data), 1);
     ASSERT_EQ(o.ends(), (std::vector<int>{n - 1}));
     const auto points = o.points();
     for (int i = 0; i < n; ++i) ASSERT_EQ(points[i], (std::array<int, 3>{i + 1, 0, 1})) << "point " << i;

@@ -111,13 +111,19 @@ TEST(TtfConversion, SimplificationTable)
         {"control points only", Outline{{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}}, "s0 "},
         {"two contours", Outline{{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}, {{50, 0, 1}, {60, 0, 0}, {60, 10, 1}}},
          "l l l s0 l "},
-        // The first contour's last point turns by 90 degrees on to its own first point, and
-        // would go straight on into the second contour's first point; its lines merge at its
-        // second point and across its closing joint.
-        {"two contours: a contour's last joint looks back to its own first point",
+        // The first contour's last point joins two splines at a corner of 45 degrees with the
+        // control point at the contour's start, while the second contour's first point lies
+        // straight on: the joint is tested with the contour's own points.
+        {"the joint at a contour's last point looks on to the contour's own first point",
+         Outline{{{-100, 100, 0}, {0, 0, 1}, {100, 0, 0}, {100, 100, 1}, {50, 200, 0}, {0, 200, 1}},
+                 {{-200, 200, 1}, {-300, 200, 1}, {-300, 300, 1}}},
+         "s0 s0 s0 l l l "},
+        // The first contour's lines merge at its second point, then across its closing joint;
+        // the next contour begins with a spline that the closing joint leaves alone.
+        {"a contour's closing joint after a merge stays within the contour",
          Outline{{{100, 0, 1}, {200, 0, 1}, {300, 0, 1}, {300, 100, 1}, {0, 100, 1}, {0, 0, 1}},
-                 {{0, -100, 1}, {100, -100, 1}, {100, -50, 1}}},
-         "l l l l l l l "},
+                 {{0, -100, 1}, {100, -100, 0}, {100, -200, 1}, {0, -200, 1}}},
+         "l l l l s0 l l "},
         {"two splines, only the closing joint smooth",
          Outline{{{100, 0, 1}, {100, 100, 0}, {-150, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
          "s0 s0 "},

@@ -266,17 +266,17 @@ class FontProperties : public testing::TestWithParam<FontCase> {};
 
 // A small font written by the test, the case without a path: glyphs whose handling only the
 // large installed fonts showed before, so that a machine without them checks it too.
-// Glyph 1: two contours of lines. The first one's last point is a corner whose line on to
-// the contour's own first point turns by 90 degrees, while the second contour starts straight
-// on in its direction; its second point joins two collinear lines, and its first point, the
-// closing joint, two more. Glyph 2: a ring of two closed splines.
+// Glyph 1: two contours. The first one's last point joins two splines at a corner of 45
+// degrees with the control point at the contour's start, while the second contour's first
+// point lies straight on from it. Glyph 2: a ring of two closed splines.
 class BuiltFont {
 public:
     BuiltFont()
     {
         sfnt::FontBuilder b;
-        b.addGlyph(sfnt::simpleGlyph({{{100, 0}, {200, 0}, {300, 0}, {300, 100}, {0, 100}, {0, 0}},
-                                      {{0, -100}, {100, -100}, {100, -50}}}),
+        b.addGlyph(sfnt::simpleGlyph({{{-100, 100, false}, {0, 0}, {100, 0, false}, {100, 100}, {50, 200, false},
+                                       {0, 200}},
+                                      {{-200, 200}, {-300, 200}, {-300, 300}}}),
                    400, 0);
         b.addGlyph(sfnt::simpleGlyph({{{100, 0}, {100, 100, false}, {-100, 100, false}, {-100, 0},
                                        {-100, -100, false}, {100, -100, false}},

@@ -88,6 +88,8 @@ TEST(TtfConversion, SimplificationTable)
          Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 79, 1}, {1000, 1000, 1}}}, "l l l l "},
         {"joint of 3.5 degrees merges", Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 61, 1}, {1000, 1000, 1}}},
          "l l l "},
+        {"after a joint of 4.5 degrees the next pair of lines is tested",
+         Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 79, 1}, {3000, 158, 1}, {3000, 1000, 1}}}, "l l l l "},
         {"two splines, both joints smooth: one closed spline",
          Outline{{{100, 0, 1}, {100, 100, 0}, {-100, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
          "s4 "},
@@ -217,6 +219,7 @@ TEST(TtfConversion, ContourEndsOutOfOrderReadNothingOutside)
         {{3, 9}, 4 + 6},
         {{0, 3}, 3},         // a single point makes nothing
         {{9, 3}, 0},         // the first end lies past the glyph's last point (3)
+        {{4, 3}, 0},         // the first end is the glyph's point count: one past its last point
     };
     for (auto &c : cases) {
         std::vector<TTF_POINT> pts;

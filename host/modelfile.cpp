@@ -868,6 +868,8 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 3)
                                   throw SessionError("usage: model load FILE");
+                              if (Session::only_checking())
+                                  return;
                               std::string error;
                               if (!load_model(line.words[2], error))
                                   throw SessionError(error);
@@ -877,6 +879,8 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 2)
                                   throw SessionError("usage: save FILE");
+                              if (Session::only_checking())
+                                  return;
                               std::string error;
                               if (!save_model(*current_model(), line.words[1], error))
                                   throw SessionError(error);

@@ -109,9 +109,11 @@ TEST_F(HostRun, FaultsFromTheCommandLine)
               std::string::npos)
         << r.log;
     EXPECT_NE(r.out.find("fault: ProMenuFileRegister fails with PRO_TK_GENERAL_ERROR (-1)"), std::string::npos);
+    // A bad fault is bad usage, as any bad option is.
     r = run("--fail 'ProMenuFileRegister PRO_TK_NOTHING' " + plugin_args(), "echo x\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("--fail:1: 'PRO_TK_NOTHING' is no status"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--fail ProMenuFileRegister PRO_TK_NOTHING: 'PRO_TK_NOTHING' is no status"), std::string::npos)
+        << r.err;
 }
 
 // Each toolkit call of a whole session failing in turn: the host never crashes, reports the

@@ -551,8 +551,9 @@ bool render_file(Model &m, const std::string &path, bool dims, std::string &erro
         target.resize(target.size() - 4);
     target += ".png";
     // No shell: the file names go to the converter as they are.
-    // "--" ends the options, so that a file name beginning with '-' stays a name.
-    std::vector<std::string> args = {converter, "-b", "white", "-o", target, "--", path};
+    // The output joined to its option and "--" before the input, so that a name beginning
+    // with '-' stays a name.
+    std::vector<std::string> args = {converter, "-b", "white", "--output=" + target, "--", path};
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -313,10 +314,62 @@ TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     for (auto &entry : std::filesystem::directory_iterator("."))
-        EXPECT_EQ(entry.path().filename().string().find(dir + ".tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".vyxhost-save"), std::string::npos) << entry.path();
     rmdir(dir.c_str());
     EXPECT_FALSE(save_model(model(), "hostmodel_no_such_dir/model.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_dir/model.json: cannot be written"), std::string::npos) << error;
+}
+
+TEST_F(ModelFiles, ASaveKeepsTheModeAndTheLinkOfWhatItReplaces)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("hostmodel-save-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+
+    // A private file stays private.
+    const std::string secret = (dir / "secret.json").string();
+    write_file(secret, "old");
+    chmod(secret.c_str(), 0600);
+    ASSERT_TRUE(save_model(model(), secret, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(secret), model_to_text(model()));
+
+    // A new file gets the mode any new file gets.
+    const std::string fresh = (dir / "fresh.json").string();
+    mode_t mask = umask(022);
+    ASSERT_TRUE(save_model(model(), fresh, error)) << error;
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    // Through a symbolic link: the link stays, its target is written.
+    fs::create_symlink("secret.json", dir / "link.json");
+    build();
+    ASSERT_TRUE(save_model(model(), (dir / "link.json").string(), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+    EXPECT_EQ(read_file(secret), model_to_text(model()));
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A link to nothing is refused, and left as it was.
+    fs::create_symlink("nowhere/x.json", dir / "dangling.json");
+    EXPECT_FALSE(save_model(model(), (dir / "dangling.json").string(), error));
+    EXPECT_NE(error.find("dangling.json: cannot be written: a symbolic link whose target cannot be reached"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.json"));
+
+    // The longest name the directory holds can be saved.
+    const std::string longest = (dir / (std::string(250, 'm') + ".json")).string();
+    ASSERT_TRUE(save_model(model(), longest, error)) << error;
+    EXPECT_EQ(read_file(longest), model_to_text(model()));
+    for (auto &entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".vyxhost-save"), std::string::npos) << entry.path();
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ TEST_F(HostRun, TellsThePlugInItsPathAndEdition)
     Outcome r = run("--ptmodeler --exec-path /opt/cad/vyxtext.so " + plugin_args(), "echo nothing else\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.log.find("exec path /opt/cad/vyxtext.so"), std::string::npos) << r.log;
+    // A failed query leaves the path unset: the plug-in says so rather than log the buffer.
+    Outcome failed = run("--fail 'ProToolkitApplExecPathGet PRO_TK_GENERAL_ERROR' " + plugin_args(), "echo x\n");
+    ASSERT_EQ(failed.status, 0) << failed.err;
+    EXPECT_NE(failed.log.find("\nexec path unknown\n"), std::string::npos) << failed.log;
     EXPECT_NE(r.log.find("pt/modeler 1"), std::string::npos);
 
     // A session's leading host lines apply to the start-up as well.
@@ -138,6 +142,9 @@ TEST_F(HostRun, EveryCallOfASessionFailingInTurn)
         if (r.log.find("*** started") != std::string::npos) {
             EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << "call " << k;
         }
+        // Whatever failed, the plug-in released what it had allocated.
+        size_t left = r.out.find("not released by the plug-in");
+        EXPECT_EQ(left, std::string::npos) << "call " << k << ": " << r.out.substr(left == std::string::npos ? 0 : left, 80);
     }
 }
 

@@ -295,7 +295,7 @@ void cmd_fail(const Line &line)
     if (Session::only_checking())
         return;
     faults().inject(w[1], status, times, after);
-    transcript().add("host", "fault set: " + w[1] + " fails with " + ProTkStatusName(status) +
+    transcript().add("host", "fault set: " + w[1] + " fails with " + status_label(status) +
                                  (times < 0 ? " always" : " " + std::to_string(times) + " time(s)") +
                                  (after > 0 ? " after " + std::to_string(after) + " call(s)" : ""));
 }

@@ -230,6 +230,10 @@ const size_t max_session_size = 16u << 20;
 const size_t max_text_file_size = 1u << 20;   // message and menu files
 const size_t max_expect_file_size = 256u << 20;  // a file an expect line looks into
 
+// A status as the transcript shows it: "PRO_TK_E_NOT_FOUND (-4)", and one outside the
+// toolkit's table by its number.
+std::string status_label(int status);
+
 // ---- Strings ------------------------------------------------------------------------------
 std::u16string to_u16(const std::string &utf8);
 std::string to_utf8(const char16_t *wide);

@@ -154,6 +154,14 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     EXPECT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "X", &id), PRO_TK_E_NOT_FOUND);   // no such menu, this time for real
     EXPECT_EQ(ProMenuDelete(), PRO_TK_E_NOT_FOUND);
     EXPECT_EQ(ProMenuDelete(), PRO_TK_NOT_VALID);
+    EXPECT_TRUE(transcript_has("host: fault set: ProMenuCreate fails with PRO_TK_E_NOT_FOUND (-4) 2 time(s)"));
+
+    // A status outside the toolkit's table is shown by its number, never as a blank.
+    user("fail ProMdlCurrentGet -500\ntype go\n");
+    ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProMdlCurrentGet(&m), -500);
+    EXPECT_TRUE(transcript_has("fault set: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table) 1 time(s)"));
+    EXPECT_TRUE(transcript_has("fault: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table)"));
 
     const struct {
         const char *line;

@@ -197,8 +197,18 @@ public:
 
 private:
     bool run_host_line(const Line &line);
+    // A line of one of the texts: texts_[0] the session's (its name and text), then the lines
+    // put in front.
+    struct StoredLine {
+        size_t text;
+        size_t begin;
+        size_t size;
+        int number;
+    };
+    Line line_at(size_t index) const;
     std::string source_;
-    std::vector<Line> lines_;
+    std::vector<std::pair<std::string, std::string>> texts_;
+    std::vector<StoredLine> lines_;
     size_t next_ = 0;
     bool stopped_ = false;
     std::string error_;

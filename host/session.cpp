@@ -322,7 +322,9 @@ std::vector<std::string> line_words(const std::string &raw)
 void Session::load_text(const std::string &text, const std::string &name)
 {
     ensure_core();
-    std::vector<Line> lines;
+    // The session keeps its text and where each line of it stands, and splits a line again
+    // when it runs: its memory stays a small multiple of the file's size.
+    std::vector<StoredLine> lines;
     int number = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -332,6 +334,7 @@ void Session::load_text(const std::string &text, const std::string &name)
         Line line;
         line.file = name;
         line.number = number;
+        const size_t begin = start;
         line.text = text.substr(start, stop - start);
         start = stop + 1;
         if (!line.text.empty() && line.text.back() == '\r')
@@ -351,8 +354,10 @@ void Session::load_text(const std::string &text, const std::string &name)
         } catch (const std::exception &e) {
             throw SessionError(line.where() + ": " + e.what());
         }
-        lines.push_back(std::move(line));
+        lines.push_back({0, begin, line.text.size(), number});
     }
+    texts_.clear();
+    texts_.push_back({name, text});
     source_ = name;
     lines_ = std::move(lines);
     next_ = 0;
@@ -367,7 +372,19 @@ void Session::add_line_in_front(const Line &line)
     if (line.words.empty() || parse_event(line))
         throw SessionError("not a host-side line: " + line.text);
     check_host_line(line);
-    lines_.insert(lines_.begin() + static_cast<long>(next_), line);
+    texts_.push_back({line.file, line.text});
+    lines_.insert(lines_.begin() + static_cast<long>(next_), StoredLine{texts_.size() - 1, 0, line.text.size(), line.number});
+}
+
+Line Session::line_at(size_t index) const
+{
+    const StoredLine &at = lines_[index];
+    Line line;
+    line.file = texts_[at.text].first;
+    line.number = at.number;
+    line.text = texts_[at.text].second.substr(at.begin, at.size);
+    line.words = line_words(line.text);   // checked when the session was read
+    return line;
 }
 
 bool Session::run_host_line(const Line &line)
@@ -393,7 +410,7 @@ bool Session::run_host_line(const Line &line)
 bool Session::run_prologue()
 {
     while (!stopped_ && next_ < lines_.size()) {
-        const Line &line = lines_[next_];
+        const Line line = line_at(next_);
         if (parse_event(line) || line.words[0] == "expect")
             break;
         ++next_;
@@ -406,7 +423,7 @@ bool Session::run_prologue()
 std::optional<Event> Session::next_event(const std::string &waiting_for)
 {
     while (!stopped_ && next_ < lines_.size()) {
-        const Line &line = lines_[next_];
+        const Line line = line_at(next_);
         ++next_;
         std::optional<Event> ev;
         try {
@@ -428,8 +445,8 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
 void Session::ran_out(const std::string &waiting_for)
 {
     // Named at the session's last line, so that one sees where the events ran out.
-    if (!lines_.empty() && lines_.back().file == source_)
-        stop(lines_.back(), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
+    if (!lines_.empty() && lines_.back().text == 0)
+        stop(line_at(lines_.size() - 1), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
     else
         stop("the session ends while the host waits for " + waiting_for);
 }

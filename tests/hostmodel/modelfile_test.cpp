@@ -302,9 +302,13 @@ TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
 
 TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
 {
-    // The target is a directory: the temporary file is written, the rename fails, and neither
-    // the directory nor a stray temporary file is left changed behind.
-    const std::string dir = "hostmodel_target_dir";
+    // The target is a directory: it is refused, and neither the directory nor a stray
+    // temporary file is left changed behind (in a directory of the test's own).
+    namespace fs = std::filesystem;
+    const fs::path parent = fs::path(::testing::TempDir()) / ("hostmodel-fail-" + std::to_string(getpid()));
+    fs::remove_all(parent);
+    fs::create_directories(parent);
+    const std::string dir = (parent / "hostmodel_target_dir").string();
     mkdir(dir.c_str(), 0755);
     build();
     std::string error;
@@ -313,11 +317,11 @@ TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
     struct stat st{};
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    for (auto &entry : std::filesystem::directory_iterator("."))
-        EXPECT_EQ(entry.path().filename().string().find(".vyxhost-save"), std::string::npos) << entry.path();
-    rmdir(dir.c_str());
+    for (auto &entry : fs::directory_iterator(parent))
+        EXPECT_EQ(entry.path(), fs::path(dir)) << "left behind";
     EXPECT_FALSE(save_model(model(), "hostmodel_no_such_dir/model.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_dir/model.json: cannot be written"), std::string::npos) << error;
+    fs::remove_all(parent);
 }
 
 TEST_F(ModelFiles, ASaveKeepsTheModeAndTheLinkOfWhatItReplaces)

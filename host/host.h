@@ -191,6 +191,7 @@ public:
     void stop(const std::string &message);
 
     bool stopped() const { return stopped_; }
+    const std::string &source() const { return source_; }   // the session file's name
     bool ended() const { return next_ >= lines_.size(); }
     const std::string &error() const { return error_; }
     size_t transcript_cursor = 0;     // where ordered expect lines look from
@@ -232,6 +233,8 @@ bool read_bounded(const std::string &path, const std::string &what, size_t limit
                   std::string &error);
 bool read_bounded_fd(int fd, const std::string &name, const std::string &what, size_t limit, std::string &text,
                      std::string &error);
+// Whether two paths name one existing file (through links and other names alike).
+bool same_file(const std::string &a, const std::string &b);
 // Whether a file of at most limit bytes holds part, read a chunk at a time. False, with the
 // message, when it cannot be read or is larger.
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error);

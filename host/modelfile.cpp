@@ -19,9 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace vyx::host {
 
@@ -1011,25 +1009,9 @@ std::unique_ptr<Model> model_from_text(const std::string &text, const std::strin
 
 bool load_model(const std::string &path, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened: " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char chunk[1 << 16];
-    while (in && text.size() <= max_file_size) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = path + ": cannot be read";
+    if (!read_bounded(path, "a model file", max_file_size, text, error))
         return false;
-    }
-    if (text.size() > max_file_size) {
-        error = path + ": larger than a model file can be (" + std::to_string(max_file_size >> 20) + " MiB)";
-        return false;
-    }
     std::unique_ptr<Model> model = model_from_text(text, path, error);
     if (!model)
         return false;
@@ -1056,6 +1038,9 @@ const bool commands_registered =
                                   throw SessionError("usage: save FILE");
                               if (Session::only_checking())
                                   return;
+                              // The session is read already, but the user's file would be lost.
+                              if (same_file(line.words[1], session().source()))
+                                  throw SessionError("save: " + line.words[1] + " is the session file; it is not overwritten");
                               std::string error;
                               if (!save_model(*current_model(), line.words[1], error))
                                   throw SessionError(error);

@@ -61,12 +61,18 @@ bool read_bounded(const std::string &path, const std::string &what, size_t limit
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": " + what + " cannot be opened: " + std::strerror(errno);
+        error = path + ": cannot be opened: " + std::strerror(errno);
         return false;
     }
     bool ok = read_bounded_fd(fd, path, what, limit, text, error);
     close(fd);
     return ok;
+}
+
+bool same_file(const std::string &a, const std::string &b)
+{
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error)

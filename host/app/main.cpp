@@ -1,8 +1,8 @@
 // vyxhost: the stand-in CAD host on the command line.
 
+#include "host.h"
 #include "run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,13 +39,6 @@ const char usage[] =
     "could not be written.\n"
     "\n"
     "The session grammar is described in the README, section \"Sessions\".\n";
-
-// Whether two paths name one existing file.
-bool same_file(const std::string &a, const std::string &b)
-{
-    struct stat sa {}, sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 }  // namespace
 
@@ -100,6 +93,7 @@ int main(int argc, char **argv)
     o.session = npos == 2 ? positional[1] : "-";
     if (!transcript_file.empty()) {
         // Opening the transcript empties its file: never the session or the plug-in.
+        using vyx::host::same_file;
         if (same_file(transcript_file, o.session) || same_file(transcript_file, o.plugin)) {
             std::fprintf(stderr, "vyxhost: --transcript %s is the %s; the transcript would overwrite it\n",
                          transcript_file.c_str(), same_file(transcript_file, o.session) ? "session file" : "plug-in");

@@ -132,7 +132,7 @@ TEST_F(SessionInput, ASessionFileIsReadWithALimit)
     } cases[] = {
         {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
         {dir, dir + ": is a directory, not the session file"},
-        {dir + "/missing.ses", dir + "/missing.ses: the session file cannot be opened: No such file or directory"},
+        {dir + "/missing.ses", dir + "/missing.ses: cannot be opened: No such file or directory"},
     };
     for (const auto &c : cases) {
         try {

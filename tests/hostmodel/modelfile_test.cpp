@@ -161,6 +161,18 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
     std::string error;
     EXPECT_FALSE(load_model("hostmodel_no_such_file.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_file.json: cannot be opened"), std::string::npos);
+    // A directory, a device that never ends, a file larger than a model can be: each named.
+    const struct {
+        std::string path;
+        std::string says;
+    } unreadable[] = {
+        {".", ".: is a directory, not a model file"},
+        {"/dev/zero", "/dev/zero: larger than a model file may be (64 MiB)"},
+    };
+    for (const auto &c : unreadable) {
+        EXPECT_FALSE(load_model(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.says);
+    }
 }
 
 // An inconsistent model is refused, naming the field: what the file says must agree with

@@ -249,6 +249,15 @@ TEST_F(HostRun, TheTranscriptNeverOverwritesTheSessionOrThePlugIn)
     EXPECT_NE(r.err.find("is the plug-in; the transcript would overwrite it"), std::string::npos) << r.err;
 }
 
+TEST_F(HostRun, ASaveNeverOverwritesTheSession)
+{
+    const std::string text = "save s.ses\n";
+    Outcome r = run(plugin_args(), text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("s.ses:1: save: s.ses is the session file; it is not overwritten"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "s.ses"), text);
+}
+
 TEST_F(HostRun, ATranscriptThatCannotBeWrittenFailsTheRun)
 {
     Outcome r = run("--transcript /dev/full " + plugin_args(), "echo x\n");

@@ -433,7 +433,11 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
             return std::nullopt;
         }
         if (ev) {
-            transcript().add("event", trim(strip_comment(line.text)) + "   (" + line.where() + ", " + waiting_for + ")");
+            // A type line's answer may hold quotes of its own: it is shown as it was taken.
+            const std::string shown = ev->kind != Event::Type ? trim(strip_comment(line.text))
+                                      : ev->text.empty()      ? std::string("type")
+                                                              : "type " + ev->text;
+            transcript().add("event", shown + "   (" + line.where() + ", " + waiting_for + ")");
             return ev;
         }
         if (!run_host_line(line))

@@ -95,6 +95,7 @@ class SessionTypedAnswer : public SessionInput, public ::testing::WithParamInter
 TEST_P(SessionTypedAnswer, ReachesTheRead)
 {
     EXPECT_EQ(answer(GetParam().line), GetParam().answer);
+    EXPECT_TRUE(transcript_has(std::string("event: type ") + GetParam().answer + "   (test.ses:1, ")) << GetParam().line;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -29,10 +29,11 @@ inline std::vector<uint32_t> utf8CodePoints(const std::string& text) {
     return out;
 }
 
-// Where text stops being well-formed UTF-8 (the byte offset of the first byte of a sequence
-// that is cut, broken, overlong, a surrogate or above U+10FFFF), or npos when it is whole.
-inline size_t utf8Fault(const std::string& text) {
-    size_t i = 0;
+// Where text stops being well-formed UTF-8 from byte `from` on (the offset of the first byte of
+// a sequence that is cut, broken, overlong, a surrogate or above U+10FFFF), or npos when the
+// rest is whole.
+inline size_t utf8Fault(const std::string& text, size_t from = 0) {
+    size_t i = from;
     while (i < text.size()) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {

@@ -121,23 +121,38 @@ char* FontList_strdup(const char* text) {
     return copy;
 }
 
-int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
-    std::memset(font, 0, sizeof *font);
-    font->path = const_cast<char*>(path);
+namespace {
+
+// The light lookup on a context whose path (and, for bytes in memory, view) is set: only the
+// directory and "name" are read.
+int lookUpFullName(TTF_Font* font, char16_t** name) {
+    const char* path = font->path;
+    *name = nullptr;
     uint16_t index = 0;
     int result;
     bool named = false;  // the name came from the file, not "N/A"
-    if (!(TTF_openFile(font) && TTF_loadName(font) && TTF_findNameRecord(font, 4, 3, 0x0409, &index))) {
+    if (!(TTF_openFile(font) && TTF_loadName(font) &&
+          TTF_findNameRecord(font, ttf_internal::NAME_ID_FULL_NAME, ttf_internal::PLATFORM_WINDOWS,
+                             ttf_internal::LANGUAGE_WINDOWS_US_ENGLISH, &index))) {
         result = TTF_allocNotAvailable(name);
     } else if (TTF_nameRecordToWide(&font->nameRecords[index], font->nameStorage, font->nameStorageLength, name)) {
         result = 1;
         named = true;
+        if (ttf_internal::viewLost(font)) {
+            // The file was cut short under the lookup: the name read is not the font's.
+            std::free(*name);
+            *name = nullptr;
+            TTF_error(TTF_ERR_READ, path);
+            result = TTF_allocNotAvailable(name);
+            named = false;
+        }
     } else {
         // A string outside the table: the font's name is not available, the menu goes on.
         result = TTF_lastError() == TTF_ERR_BAD_TABLE ? TTF_allocNotAvailable(name) : 0;
     }
     if (font->tableDir) std::free(font->tableDir);
     if (font->nameTable) std::free(font->nameTable);
+    ttf_internal::releaseView(font);
     // Only a close that follows a name read from the file fails the lookup: a font that got
     // "N/A" keeps it, so that the font menu goes on with the next file.
     const bool closeFailed = font->file && std::fclose(font->file) != 0;
@@ -150,6 +165,25 @@ int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
     std::memset(font, 0, sizeof *font);
     font->path = const_cast<char*>(path);
     return result;
+}
+
+}  // namespace
+
+int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
+    std::memset(font, 0, sizeof *font);
+    font->path = const_cast<char*>(path);
+    font->fileGuard = -1;
+    return lookUpFullName(font, name);
+}
+
+int TTF_getMemoryFontName(TTF_Font* font, const void* data, size_t size, const char* path, char16_t** name) {
+    std::memset(font, 0, sizeof *font);
+    font->path = const_cast<char*>(path);
+    font->fileGuard = -1;
+    font->fileData = data ? static_cast<const uint8_t*>(data) : nullptr;
+    font->fileSize = !data ? 0 : size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    font->fileKind = TTF_FILE_CALLER;
+    return lookUpFullName(font, name);
 }
 
 int TTF_hexDigitValue(char16_t c) {

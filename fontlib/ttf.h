@@ -9,6 +9,7 @@
 // and is released with free (TTF_freeGlyphData for outlines).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -168,10 +169,23 @@ struct TTF_OS2Table {  // host-order copy of "OS/2" (versions 0 to 5); fields pa
     uint16_t usUpperOpticalPointSize;
 };
 
+// How the context holds the bytes of its font file (TTF_Font::fileKind).
+enum {
+    TTF_FILE_NONE = 0,    // nothing held
+    TTF_FILE_MAPPED = 1,  // the file mapped read-only
+    TTF_FILE_READ = 2,    // the file read whole into one heap buffer (it cannot be mapped)
+    TTF_FILE_CALLER = 3,  // bytes the caller holds until TTF_done (TTF_initializeMemory)
+};
+
 // The font context. The caller provides the record and never looks inside it.
+//
+// Every table is read from one view of the file (fileData, fileSize bytes): "cmap", "glyf"
+// and the string storage of "name" are used where they lie in it; the tables that are
+// converted ("head", "hhea", "maxp", "hmtx", "loca", the kerning pairs, the directory and the
+// header and records of "name") are heap copies in host byte order, made from the view.
 struct TTF_Font {
     char* path;                    // heap copy (TTF_initialize) or the caller's string (light open)
-    FILE* file;                    // opened "rb"
+    FILE* file;                    // opened "rb"; null for bytes in memory
     uint16_t numTables;
     TTF_TableDirEntry* tableDir;   // numTables entries
     const uint8_t* cmapSub;        // the chosen character-map subtable, inside cmapTable
@@ -183,22 +197,26 @@ struct TTF_Font {
     uint16_t numKernPairs;
     TTF_KernPair* kernPairs;       // null when there are none
     TTF_OS2Table* os2;             // not loaded by the open: always null after it
-    uint8_t* cmapTable;            // as stored (big-endian)
-    uint8_t* glyfTable;            // as stored (big-endian)
-    uint8_t* nameTable;            // header and records converted in place
+    const uint8_t* cmapTable;      // in the view, as stored (big-endian)
+    const uint8_t* glyfTable;      // in the view, as stored (big-endian)
+    uint8_t* nameTable;            // heap: the header and the records of "name" in host order
     uint16_t numNames;
     TTF_NameRecord* nameRecords;   // inside nameTable, from byte 6
-    uint8_t* nameStorage;          // inside nameTable, at stringOffset
+    const uint8_t* nameStorage;    // in the view: the string storage of "name"
     char16_t* names[8];            // name IDs 0 to 7
-    // Sizes that bound every read of the tables kept as stored.
-    uint32_t fileSize;             // bytes of the file
+    // Sizes that bound every read of the tables kept in the view.
+    uint32_t fileSize;             // bytes of the file (and of the view)
     uint32_t cmapLength;           // bytes of cmapTable
     uint32_t glyfLength;           // bytes of glyfTable
-    uint32_t nameLength;           // bytes of nameTable
-    uint32_t nameStorageLength;    // bytes from nameStorage to the end of nameTable
+    uint32_t nameLength;           // bytes of the "name" table
+    uint32_t nameStorageLength;    // bytes from nameStorage to the end of "name"
     // 1 when the kerning pairs stand in strictly ascending order of (left, right), as the format
     // prescribes: each pair is then found by binary search, with the same result as the scan.
     uint8_t kernPairsAscending;
+    // The view of the file.
+    const uint8_t* fileData;       // fileSize bytes
+    uint8_t fileKind;              // TTF_FILE_...
+    int8_t fileGuard;              // the slot that watches a mapped file for being cut short; -1 none
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +287,9 @@ struct TTF_GlyphLoad {
 // Font file and tables
 
 int TTF_initialize(TTF_Font* font, const char* path);
+// TTF_initialize over size bytes in memory that the caller keeps unchanged until TTF_done; name
+// stands for the path in the error texts (copied).
+int TTF_initializeMemory(TTF_Font* font, const void* data, size_t size, const char* name);
 int TTF_done(TTF_Font* font);
 uint16_t TTF_getUnitsPerEm(const TTF_Font* font);
 const char16_t* TTF_getCopyright(const TTF_Font* font);
@@ -355,7 +376,7 @@ int TTF_simpleGlyphParse(TTF_SimpleGlyphParse* parse, const uint8_t* data, uint3
 int TTF_decodeFlags(TTF_SimpleGlyphParse* parse);
 int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 int TTF_allocGlyphData(TTF_GlyphData* glyph, int32_t contours, int32_t points);
-void TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
+int TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 void TTF_simpleGlyphParseFree(TTF_SimpleGlyphParse* parse);
 

@@ -28,14 +28,14 @@ void releaseTables(TTF_Font* font) {
     release(font->tableDir);
     release(font->head);
     release(font->hhea);
-    release(font->hmtx);
     release(font->maxp);
-    release(font->loca);
     release(font->kernPairs);
     release(font->nameTable);
     release(font->os2);
     for (auto& name : font->names) release(name);
     font->cmapSub = nullptr;
+    font->hmtx = nullptr;
+    font->loca = nullptr;
     font->cmapTable = nullptr;
     font->glyfTable = nullptr;
     font->nameRecords = nullptr;
@@ -43,6 +43,7 @@ void releaseTables(TTF_Font* font) {
     font->numTables = font->numKernPairs = font->numNames = 0;
     font->kernPairsAscending = 0;
     font->cmapLength = font->glyfLength = font->nameLength = font->nameStorageLength = 0;
+    font->hmtxLength = font->locaLength = 0;
 }
 
 // Everything a context holds, the file closed without a report: the clean-up of a failed open.
@@ -469,23 +470,10 @@ int TTF_loadHmtx(TTF_Font* font) {
     if (numLong == 0 || numLong > numGlyphs) return badTable(kTagHhea);
     Span t;
     if (!tableSpan(font, kTagHmtx, &t)) return 0;
-    const Span longMetrics = t.part(0, 4ull * numLong);
-    const Span bearings = t.part(4ull * numLong, 2ull * (numGlyphs - numLong));
+    // The long entries (advance width, side bearing) and the side bearings after them.
     if (!t.has(0, 4ull * numLong + 2ull * (numGlyphs - numLong))) return badTable(kTagHmtx);
-    // Every metric is written below.
-    auto* hmtx = static_cast<TTF_HorMetric*>(std::malloc(numGlyphs * sizeof(TTF_HorMetric)));
-    if (!hmtx) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    static_assert(sizeof(TTF_HorMetric) == 4, "a metric is the two 16-bit words of the long entry");
-    copySwap16(hmtx, longMetrics.data, 2 * static_cast<size_t>(numLong));  // advance width, side bearing
-    const uint16_t lastAdvance = hmtx[numLong - 1].advanceWidth;
-    for (uint32_t g = numLong; g < numGlyphs; ++g) {
-        hmtx[g].advanceWidth = lastAdvance;
-        hmtx[g].lsb = bes16(bearings.data + 2 * (g - numLong));
-    }
-    font->hmtx = hmtx;
+    font->hmtx = t.data;
+    font->hmtxLength = t.length;
     return 1;
 }
 
@@ -540,17 +528,38 @@ int TTF_loadLoca(TTF_Font* font) {
     if (!tableSpan(font, kTagLoca, &t)) return 0;
     const bool shortOffsets = font->head->indexToLocFormat == kShortLocaOffsets;
     if (!t.has(0, static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4))) return badTable(kTagLoca);
-    // Every offset is written below.
-    auto* loca = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
-    if (!loca) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
+    font->loca = t.data;
+    font->locaLength = t.length;
+    return 1;
+}
+
+int TTF_getGlyphMetric(const TTF_Font* font, uint32_t g, TTF_HorMetric* metric) {
+    metric->advanceWidth = 0;
+    metric->lsb = 0;
+    if (!font->hmtx || !font->hhea || g >= TTF_getNumGlyphs(font)) return 0;
+    const Span t{font->hmtx, font->hmtxLength};
+    const uint32_t numLong = font->hhea->numberOfHMetrics;
+    if (g < numLong) {
+        metric->advanceWidth = t.u16(4ull * g);
+        metric->lsb = static_cast<int16_t>(t.u16(4ull * g + 2));
+    } else {
+        metric->advanceWidth = t.u16(4ull * numLong - 4);
+        metric->lsb = static_cast<int16_t>(t.u16(4ull * numLong + 2ull * (g - numLong)));
     }
-    if (shortOffsets)
-        copySwap16Doubled(loca, t.data, count);
-    else
-        copySwap32(loca, t.data, count);
-    font->loca = loca;
+    return 1;
+}
+
+int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t g, uint32_t* start, uint32_t* end) {
+    *start = *end = 0;
+    if (!font->loca || !font->head || g >= TTF_getNumGlyphs(font)) return 0;
+    const Span t{font->loca, font->locaLength};
+    if (font->head->indexToLocFormat == kShortLocaOffsets) {
+        *start = 2u * t.u16(2ull * g);
+        *end = 2u * t.u16(2ull * g + 2);
+    } else {
+        *start = t.u32(4ull * g);
+        *end = t.u32(4ull * g + 4);
+    }
     return 1;
 }
 

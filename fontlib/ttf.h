@@ -179,10 +179,12 @@ enum {
 
 // The font context. The caller provides the record and never looks inside it.
 //
-// Every table is read from one view of the file (fileData, fileSize bytes): "cmap", "glyf"
-// and the string storage of "name" are used where they lie in it; the tables that are
-// converted ("head", "hhea", "maxp", "hmtx", "loca", the kerning pairs, the directory and the
-// header and records of "name") are heap copies in host byte order, made from the view.
+// Every table is read from one view of the file (fileData, fileSize bytes). "cmap", "glyf",
+// "hmtx", "loca" and the string storage of "name" are used where they lie in it: the open
+// checks their sizes, and a glyph's metric and data offsets are converted from them when the
+// glyph is read, so that the open costs the same for a font of any size. The tables that are
+// converted whole ("head", "hhea", "maxp", the kerning pairs, the directory and the header and
+// records of "name") are heap copies in host byte order, made from the view.
 struct TTF_Font {
     char* path;                    // heap copy (TTF_initialize) or the caller's string (light open)
     FILE* file;                    // opened "rb"; null for bytes in memory
@@ -191,9 +193,9 @@ struct TTF_Font {
     const uint8_t* cmapSub;        // the chosen character-map subtable, inside cmapTable
     TTF_HeadTable* head;
     TTF_HheaTable* hhea;
-    TTF_HorMetric* hmtx;           // numGlyphs entries
+    const uint8_t* hmtx;           // in the view: the metrics of numGlyphs glyphs (TTF_getGlyphMetric)
     TTF_MaxpTable* maxp;
-    uint32_t* loca;                // numGlyphs + 1 offsets into "glyf"
+    const uint8_t* loca;           // in the view: numGlyphs + 1 offsets into "glyf" (TTF_getGlyphOffsets)
     uint16_t numKernPairs;
     TTF_KernPair* kernPairs;       // null when there are none
     TTF_OS2Table* os2;             // not loaded by the open: always null after it
@@ -210,6 +212,8 @@ struct TTF_Font {
     uint32_t glyfLength;           // bytes of glyfTable
     uint32_t nameLength;           // bytes of the "name" table
     uint32_t nameStorageLength;    // bytes from nameStorage to the end of "name"
+    uint32_t hmtxLength;           // bytes of hmtx
+    uint32_t locaLength;           // bytes of loca
     // 1 when the kerning pairs stand in strictly ascending order of (left, right), as the format
     // prescribes: each pair is then found by binary search, with the same result as the scan.
     uint8_t kernPairsAscending;
@@ -303,6 +307,13 @@ const char16_t* TTF_getPostScriptName(const TTF_Font* font);
 const char16_t* TTF_getTrademark(const TTF_Font* font);
 
 uint16_t TTF_getNumGlyphs(const TTF_Font* font);
+// The metric of a glyph index below numGlyphs, converted from "hmtx": a long entry, or for a
+// glyph past them the advance width of the last long entry and the glyph's own side bearing.
+// 0 for an index the font does not have.
+int TTF_getGlyphMetric(const TTF_Font* font, uint32_t glyphIndex, TTF_HorMetric* metric);
+// The byte offsets in "glyf" where the data of a glyph index begins and ends (the glyph's
+// "loca" entry and the next one); 0 for an index the font does not have.
+int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t glyphIndex, uint32_t* start, uint32_t* end);
 uint16_t TTF_getCmapFormat(const TTF_Font* font);
 
 int TTF_openFile(TTF_Font* font);

@@ -24,10 +24,12 @@ uint32_t currentGlyph(const TTF_GlyphLoad* load) {
 // The outline of glyph g inside one request: refuses an index the font does not have, data
 // outside "glyf", a glyph that contains itself and nesting deeper than the limit.
 int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
-    if (!font->loca || !font->hmtx || !font->glyfTable || g >= TTF_getNumGlyphs(font)) return badGlyph(g);
-    const uint32_t start = font->loca[g], end = font->loca[g + 1];
+    TTF_HorMetric metric;
+    uint32_t start, end;
+    if (!font->glyfTable || !TTF_getGlyphMetric(font, g, &metric) || !TTF_getGlyphOffsets(font, g, &start, &end))
+        return badGlyph(g);
     if (start == end) {
-        TTF_emptyGlyph(&font->hmtx[g], glyph);
+        TTF_emptyGlyph(&metric, glyph);
         return 1;
     }
     if (end < start || end > font->glyfLength) return badGlyph(g);
@@ -36,7 +38,7 @@ int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphL
     if (load->depth >= TTF_MAX_COMPONENT_DEPTH + 1) return badGlyph(g);
     load->chain[load->depth++] = static_cast<uint16_t>(g);
     const Span data = Span{font->glyfTable, font->glyfLength}.part(start, end - start);
-    const int result = TTF_getGlyphData(font, data.data, data.length, &font->hmtx[g], glyph, load);
+    const int result = TTF_getGlyphData(font, data.data, data.length, &metric, glyph, load);
     --load->depth;
     return result;
 }

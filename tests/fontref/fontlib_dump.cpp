@@ -215,6 +215,27 @@ void dumpOpenFont(TTF_Font* font) {
              m.maxComponentElements, m.maxComponentDepth);
     }
     const unsigned numGlyphs = TTF_getNumGlyphs(font);
+#if __has_include("fontlib/ttf_view.cpp")
+    // The metric and the data offsets of every glyph, as the library converts them (older
+    // builds kept them as whole arrays).
+    {
+        Section s("hmtx");
+        for (unsigned g = 0; g < numGlyphs; ++g) {
+            TTF_HorMetric m;
+            TTF_getGlyphMetric(font, g, &m);
+            s.addf("%u %u %d", g, m.advanceWidth, m.lsb);
+        }
+    }
+    {
+        Section s("loca");
+        for (unsigned g = 0; g < numGlyphs; ++g) {
+            uint32_t start, end;
+            TTF_getGlyphOffsets(font, g, &start, &end);
+            s.addf("%u %u", g, start);
+            if (g + 1 == numGlyphs) s.addf("%u %u", g + 1, end);
+        }
+    }
+#else
     {
         Section s("hmtx");
         for (unsigned g = 0; g < numGlyphs; ++g) s.addf("%u %u %d", g, font->hmtx[g].advanceWidth, font->hmtx[g].lsb);
@@ -223,6 +244,7 @@ void dumpOpenFont(TTF_Font* font) {
         Section s("loca");
         for (unsigned g = 0; g <= numGlyphs; ++g) s.addf("%u %u", g, font->loca[g]);
     }
+#endif
     {
         Section s("kernPairs");
         for (unsigned i = 0; i < font->numKernPairs; ++i)

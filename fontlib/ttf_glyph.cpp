@@ -55,15 +55,21 @@ int TTF_getGlyphByIndex(const TTF_Font* font, uint16_t glyphIndex, TTF_GlyphData
     TTF_GlyphLoad load;
     std::memset(&load, 0, sizeof load);
     load.componentsLeft = TTF_MAX_COMPONENTS;
-    TTF_GlyphData outline;
-    std::memset(&outline, 0, sizeof outline);
-    if (!loadGlyph(font, glyphIndex, &outline, &load)) return 0;
+    // A mapped file that was cut short under the font (before or during this request): what is
+    // read of it is not the font.
     if (viewLost(font)) {
-        // The mapped file was cut short: what was read of it since is not the font.
-        TTF_freeGlyphData(&outline);
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
+    TTF_GlyphData outline;
+    std::memset(&outline, 0, sizeof outline);
+    const int loaded = loadGlyph(font, glyphIndex, &outline, &load);
+    if (viewLost(font)) {
+        if (loaded) TTF_freeGlyphData(&outline);
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    if (!loaded) return 0;
     *glyph = outline;
     return 1;
 }

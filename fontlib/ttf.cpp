@@ -1,5 +1,6 @@
-// Font file and tables: the context, the open and the close, the table directory, the loaders
-// of the tables the library uses, the name strings and the error texts.
+// Font file and tables: the error texts, byte order and checksums, the getters, the open and
+// the close (over the view of ttf_view.cpp), the table directory, the loaders that check each
+// table in the view and convert the ones kept in host order, and the name strings.
 #include "fontlib/ttf.h"
 
 #include <cerrno>
@@ -571,12 +572,15 @@ int TTF_loadName(TTF_Font* font) {
     const uint32_t stringOffset = t.u16(4);
     const Span records = t.part(6, 12ull * count);  // every record lies inside the table
     if (!t.has(6, 12ull * count)) return badTable(kTagName);
-    // The header (format, count, stringOffset) and the records in host order.
-    auto* converted = static_cast<uint8_t*>(std::malloc(6 + 12 * static_cast<size_t>(count)));
+    // The whole table, its header (format, count, stringOffset) and records in host order and
+    // its string storage as stored. Strings are read from this copy: where a font's storage
+    // overlaps its records, they read the records as converted.
+    auto* converted = static_cast<uint8_t*>(std::malloc(t.length));
     if (!converted) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
+    std::memcpy(converted, t.data, t.length);
     copySwap16(converted, t.data, 3);
     static_assert(sizeof(TTF_NameRecord) == 12, "a record is its six 16-bit words");
     copySwap16(converted + 6, records.data, 6 * static_cast<size_t>(count));
@@ -585,7 +589,7 @@ int TTF_loadName(TTF_Font* font) {
     font->numNames = static_cast<uint16_t>(count);
     font->nameRecords = reinterpret_cast<TTF_NameRecord*>(converted + 6);
     // A storage offset beyond the table leaves no bytes for any string.
-    const Span storage = t.from(stringOffset <= t.length ? stringOffset : t.length);
+    const Span storage = Span{converted, t.length}.from(stringOffset <= t.length ? stringOffset : t.length);
     font->nameStorage = storage.data;
     font->nameStorageLength = storage.length;
     return 1;

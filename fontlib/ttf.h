@@ -5,8 +5,16 @@
 // file that holds it; a broken font is refused with one of the error texts below (the open
 // fails, or that one glyph fails with result 0).
 //
+// A font is read through one view of its file: the file mapped read-only, or read whole into
+// one buffer where it cannot be mapped, or bytes the caller holds (TTF_initializeMemory). How a
+// mapped file that is cut short or changed while the font is open is read: ttf_view.cpp.
+//
 // Memory: every string and array handed out (name strings, outline arrays) comes from malloc
 // and is released with free (TTF_freeGlyphData for outlines).
+//
+// In this header: the error codes and the limits of an outline request; the records an open
+// font keeps and the font context; the outline records and the working records of the outline
+// code; then the functions: font file and tables, character map and kerning, glyph outlines.
 #pragma once
 
 #include <cstddef>
@@ -180,11 +188,11 @@ enum {
 // The font context. The caller provides the record and never looks inside it.
 //
 // Every table is read from one view of the file (fileData, fileSize bytes). "cmap", "glyf",
-// "hmtx", "loca" and the string storage of "name" are used where they lie in it: the open
-// checks their sizes, and a glyph's metric and data offsets are converted from them when the
-// glyph is read, so that the open costs the same for a font of any size. The tables that are
-// converted whole ("head", "hhea", "maxp", the kerning pairs, the directory and the header and
-// records of "name") are heap copies in host byte order, made from the view.
+// "hmtx" and "loca" are used where they lie in it: the open checks their sizes, and a glyph's
+// metric and data offsets are converted from them when the glyph is read, so that the open
+// costs the same for a font of any size. The tables that are converted ("head", "hhea",
+// "maxp", the kerning pairs, the directory, and "name" with its header and records) are heap
+// copies in host byte order, made from the view.
 struct TTF_Font {
     char* path;                    // heap copy (TTF_initialize) or the caller's string (light open)
     FILE* file;                    // opened "rb"; null for bytes in memory
@@ -201,10 +209,10 @@ struct TTF_Font {
     TTF_OS2Table* os2;             // not loaded by the open: always null after it
     const uint8_t* cmapTable;      // in the view, as stored (big-endian)
     const uint8_t* glyfTable;      // in the view, as stored (big-endian)
-    uint8_t* nameTable;            // heap: the header and the records of "name" in host order
+    uint8_t* nameTable;            // heap copy of "name", its header and records in host order
     uint16_t numNames;
     TTF_NameRecord* nameRecords;   // inside nameTable, from byte 6
-    const uint8_t* nameStorage;    // in the view: the string storage of "name"
+    const uint8_t* nameStorage;    // inside nameTable, at stringOffset
     char16_t* names[8];            // name IDs 0 to 7
     // Sizes that bound every read of the tables kept in the view.
     uint32_t fileSize;             // bytes of the file (and of the view)

@@ -248,9 +248,10 @@ int TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
 
 namespace {
 
-// One pass over the points: the x coordinates (short bit 0x02, same-or-positive bit 0x10) or the
-// y coordinates (0x04, 0x20). At most 65535 points of at most 32767 each: the sums stay inside
-// 32 bits. False when the coordinates run past the glyph's data.
+// One pass over the points: the x coordinates (GLYPH_X_SHORT, GLYPH_X_SAME_OR_POSITIVE) or
+// the y coordinates (GLYPH_Y_SHORT, GLYPH_Y_SAME_OR_POSITIVE). At most 65535 points of at most
+// 32767 each: the sums stay inside 32 bits. False when the coordinates run past the glyph's
+// data.
 template <uint8_t kShortBit, uint8_t kSameBit, int32_t TTF_POINT::*kAxis>
 bool decodeAxis(const TTF_SimpleGlyphParse* parse, const uint8_t*& at, TTF_POINT* points) {
     const uint8_t* const flags = parse->flags;

@@ -3,8 +3,8 @@
 // while it is open from ending the process.
 //
 // A read of a mapped page that lies wholly past the end of a file that has shrunk raises
-// SIGBUS. The guard's handler, installed with the first mapping and kept for the life of the
-// process, looks whether the faulting address lies inside a font that is mapped now: if so it
+// SIGBUS. The guard's handler, installed with the first mapping (and again with a later one
+// when something has replaced it since) and kept for the life of the process, looks whether the faulting address lies inside a font that is mapped now: if so it
 // puts zero pages in place of the rest of that mapping, marks the font's slot as lost and lets
 // the read run again (it then reads zeros, which the bounded readers take as any other bytes);
 // the next outline request of that font fails with "Unable to read file" (viewLost). A fault

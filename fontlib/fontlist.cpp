@@ -124,28 +124,22 @@ char* FontList_strdup(const char* text) {
 namespace {
 
 // The light lookup on a context whose path (and, for bytes in memory, view) is set: only the
-// directory and "name" are read.
+// directory and "name" are read; nothing is mapped, so a file cut short meanwhile only reads short.
 int lookUpFullName(TTF_Font* font, char16_t** name) {
     const char* path = font->path;
     *name = nullptr;
     uint16_t index = 0;
     int result;
     bool named = false;  // the name came from the file, not "N/A"
-    if (!(TTF_openFile(font) && TTF_loadName(font) &&
+    const int opened = font->fileKind == TTF_FILE_CALLER ? TTF_openFile(font) && TTF_loadName(font)
+                                                        : ttf_internal::openNameOnly(font);
+    if (!(opened &&
           TTF_findNameRecord(font, ttf_internal::NAME_ID_FULL_NAME, ttf_internal::PLATFORM_WINDOWS,
                              ttf_internal::LANGUAGE_WINDOWS_US_ENGLISH, &index))) {
         result = TTF_allocNotAvailable(name);
     } else if (TTF_nameRecordToWide(&font->nameRecords[index], font->nameStorage, font->nameStorageLength, name)) {
         result = 1;
         named = true;
-        if (ttf_internal::viewLost(font)) {
-            // The file was cut short under the lookup: the name read is not the font's.
-            std::free(*name);
-            *name = nullptr;
-            TTF_error(TTF_ERR_READ, path);
-            result = TTF_allocNotAvailable(name);
-            named = false;
-        }
     } else {
         // A string outside the table: the font's name is not available, the menu goes on.
         result = TTF_lastError() == TTF_ERR_BAD_TABLE ? TTF_allocNotAvailable(name) : 0;

@@ -239,21 +239,8 @@ int readDirectory(TTF_Font* font) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
-    font->numTables = file.u16(4);
-    const uint32_t bytes = static_cast<uint32_t>(font->numTables) * 16;
-    // A directory that the file cannot hold is refused before anything is allocated for it.
-    if (bytes == 0 || !file.has(12, bytes)) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(bytes));
-    if (!font->tableDir) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    static_assert(sizeof(TTF_TableDirEntry) == 16, "an entry is its four 32-bit words");
-    copySwap32(reinterpret_cast<uint32_t*>(font->tableDir), file.data + 12, static_cast<size_t>(font->numTables) * 4);
-    return 1;
+    if (!checkDirectory(font, file.u16(4))) return 0;
+    return convertDirectory(font, file.data + 12);
 }
 
 // The path (or the name that stands for it) as the context's own heap copy.
@@ -320,8 +307,9 @@ int TTF_done(TTF_Font* font) {
 }
 
 int TTF_openFile(TTF_Font* font) {
-    // Bytes in memory are the view already; a file is opened and mapped (or read).
-    if (font->fileKind != TTF_FILE_CALLER && !openView(font)) return 0;
+    // Bytes in memory (or a file already read) are the view already; a file is opened and
+    // mapped (or read).
+    if (font->fileKind == TTF_FILE_NONE && !openView(font)) return 0;
     return readDirectory(font);
 }
 
@@ -342,10 +330,32 @@ const TTF_TableDirEntry* TTF_findTable(const TTF_Font* font, uint32_t wanted) {
 
 namespace ttf_internal {
 
-int tableSpan(const TTF_Font* font, uint32_t wanted, Span* span) {
-    *span = Span{};
-    const TTF_TableDirEntry* entry = TTF_findTable(font, wanted);
-    if (!entry) {
+int checkDirectory(TTF_Font* font, uint16_t numTables) {
+    font->numTables = numTables;
+    const uint64_t bytes = static_cast<uint64_t>(numTables) * 16;
+    // A directory that the file cannot hold is refused before anything is allocated for it.
+    if (bytes == 0 || !fits(12, bytes, font->fileSize)) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    return 1;
+}
+
+int convertDirectory(TTF_Font* font, const uint8_t* entries) {
+    const size_t words = static_cast<size_t>(font->numTables) * 4;
+    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(words * 4));
+    if (!font->tableDir) {
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    static_assert(sizeof(TTF_TableDirEntry) == 16, "an entry is its four 32-bit words");
+    copySwap32(reinterpret_cast<uint32_t*>(font->tableDir), entries, words);
+    return 1;
+}
+
+int checkTable(const TTF_Font* font, uint32_t wanted, const TTF_TableDirEntry** found) {
+    *found = TTF_findTable(font, wanted);
+    if (!*found) {
         char text[5];
         TTF_tagToString(wanted, text);
         TTF_error(TTF_ERR_MISSING_TABLE, text);
@@ -353,12 +363,18 @@ int tableSpan(const TTF_Font* font, uint32_t wanted, Span* span) {
     }
     // A table that reaches past the end of the file cannot be read whole; a table of length 0
     // cannot be read at all.
-    const Span file = fileSpan(font);
-    if (entry->length == 0 || !file.has(entry->offset, entry->length)) {
+    if ((*found)->length == 0 || !fits((*found)->offset, (*found)->length, font->fileSize)) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
-    *span = file.part(entry->offset, entry->length);
+    return 1;
+}
+
+int tableSpan(const TTF_Font* font, uint32_t wanted, Span* span) {
+    *span = Span{};
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, wanted, &entry)) return 0;
+    *span = fileSpan(font).part(entry->offset, entry->length);
     return 1;
 }
 
@@ -566,7 +582,10 @@ int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t g, uint32_t* start, uint3
 
 int TTF_loadName(TTF_Font* font) {
     Span t;
-    if (!tableSpan(font, kTagName, &t)) return 0;
+    return tableSpan(font, kTagName, &t) && loadNameTable(font, t);
+}
+
+int ttf_internal::loadNameTable(TTF_Font* font, Span t) {
     if (t.length < 6) return badTable(kTagName);
     const uint32_t count = t.u16(2);
     const uint32_t stringOffset = t.u16(4);

@@ -174,6 +174,20 @@ inline Span fileSpan(const TTF_Font* font) { return Span{font->fileData, font->f
 // The table of a tag as a span of the file: missing (TTF_ERR_MISSING_TABLE), empty or past the
 // end of the file (TTF_ERR_READ) are reported, result 0.
 int tableSpan(const TTF_Font* font, uint32_t tableTag, Span* span);
+// The same checks of a table's directory entry against fileSize, without the view.
+int checkTable(const TTF_Font* font, uint32_t tableTag, const TTF_TableDirEntry** entry);
+// numTables entries must fit in a file of fileSize bytes after the offset table (else
+// TTF_ERR_READ); convertDirectory then makes tableDir from the entries as stored.
+int checkDirectory(TTF_Font* font, uint16_t numTables);
+int convertDirectory(TTF_Font* font, const uint8_t* entries);
+// "name" from its bytes (TTF_loadName without finding it).
+int loadNameTable(TTF_Font* font, Span table);
+
+// The light open of the font menu: the file opened, its directory and its "name" table read
+// with two reads (mapping the file would cost more than the few kilobytes it reads) and "name"
+// loaded; a file that is not a regular file is read whole as the open does. Errors as the open
+// gives them.
+int openNameOnly(TTF_Font* font);
 
 // Reports TTF_ERR_BAD_TABLE with the tag's four letters; result 0.
 int badTable(uint32_t tableTag);

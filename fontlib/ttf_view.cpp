@@ -1,6 +1,7 @@
 // The view of an open font file: the file mapped read-only where the system allows it, else
-// read whole into one heap buffer; and the guard that keeps a mapped file that is cut short
-// while it is open from ending the process.
+// read whole into one heap buffer; the guard that keeps a mapped file that is cut short while it
+// is open from ending the process; and the light open of the font menu, which reads only the
+// directory and "name" and maps nothing.
 //
 // A read of a mapped page that lies wholly past the end of a file that has shrunk raises
 // SIGBUS. The guard's handler, installed with the first mapping (and again with a later one
@@ -158,34 +159,90 @@ int readFile(TTF_Font* font, uint64_t known) {
     return 1;
 }
 
-}  // namespace
-
-int openView(TTF_Font* font) {
+// Opens font->path as an unbuffered stream (the library reads it in whole blocks, where the
+// stream's own buffer would only add a copy) and finds what kind of file it is; -1 after a
+// reported failure, else the descriptor.
+int openStream(TTF_Font* font, struct stat* st) {
     font->fileGuard = -1;
     font->file = font->path ? static_cast<FILE*>(openFontFile(font->path)) : nullptr;
     if (!font->file) {
         TTF_error(TTF_ERR_OPEN, font->path ? font->path : "");
-        return 0;
+        return -1;
     }
-    // The stream is read only when the file cannot be mapped, and then in one read: its own
-    // buffer would only add a copy.
     std::setvbuf(font->file, nullptr, _IONBF, 0);
     const int fd = fileno(font->file);
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fd, st) != 0) {
         TTF_error(TTF_ERR_READ, font->path);
-        return 0;
+        return -1;
     }
+    // The offsets of the format are 32-bit: a larger file is read as far as they reach.
+    font->fileSize = static_cast<uint64_t>(st->st_size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st->st_size);
+    return fd;
+}
+
+}  // namespace
+
+int openView(TTF_Font* font) {
+    struct stat st;
+    const int fd = openStream(font, &st);
+    if (fd < 0) return 0;
     if (!S_ISREG(st.st_mode)) return readFile(font, 0);
-    // The offsets of the format are 32-bit: a larger file is read as far as they reach. A file
-    // shorter than the offset table is refused before anything is mapped.
-    font->fileSize = static_cast<uint64_t>(st.st_size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+    // A file shorter than the offset table is refused before anything is mapped.
     if (font->fileSize < 12) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
     if (mapFile(font, fd)) return 1;
     return readFile(font, font->fileSize);
+}
+
+int openNameOnly(TTF_Font* font) {
+    struct stat st;
+    const int fd = openStream(font, &st);
+    if (fd < 0) return 0;
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe or a device: read whole, as the open reads it.
+        if (!readFile(font, 0)) return 0;
+        return TTF_openFile(font) && TTF_loadName(font);
+    }
+    // The offset table and, for up to 64 tables, the directory in one read from the start.
+    uint8_t start[12 + 64 * 16];
+    const ssize_t got = pread(fd, start, sizeof start, 0);
+    if (got < 12 || font->fileSize < 12) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    if (!checkDirectory(font, be16(start + 4))) return 0;
+    const size_t bytes = static_cast<size_t>(font->numTables) * 16;
+    if (12 + bytes <= static_cast<size_t>(got)) {
+        if (!convertDirectory(font, start + 12)) return 0;
+    } else {
+        // A longer directory: read whole on its own.
+        auto* entries = static_cast<uint8_t*>(std::malloc(bytes));
+        if (!entries) {
+            TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+            return 0;
+        }
+        const bool read = pread(fd, entries, bytes, 12) == static_cast<ssize_t>(bytes);
+        const int converted = read && convertDirectory(font, entries);
+        std::free(entries);
+        if (!read) TTF_error(TTF_ERR_READ, font->path);
+        if (!converted) return 0;
+    }
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagName, &entry)) return 0;
+    auto* table = static_cast<uint8_t*>(std::malloc(entry->length));
+    if (!table) {
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    int result = 0;
+    if (pread(fd, table, entry->length, entry->offset) != static_cast<ssize_t>(entry->length))
+        TTF_error(TTF_ERR_READ, font->path);  // the file is shorter now than it was a moment ago
+    else
+        result = loadNameTable(font, Span{table, entry->length});
+    std::free(table);
+    return result;
 }
 
 void releaseView(TTF_Font* font) {

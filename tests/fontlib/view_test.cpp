@@ -2,7 +2,10 @@
 // error that is not the library's, and bytes in memory opened like a file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +193,52 @@ TEST(FontView, BytesInMemoryOpenLikeTheFile) {
         std::free(fromFile);
         std::free(fromMemory);
     }
+}
+
+// A file that cannot be mapped (here a pipe) is read whole into one buffer: the open and the
+// light lookup give what they give for the same bytes in a regular file.
+TEST(FontView, AFileThatCannotBeMappedIsReadIntoOneBuffer) {
+    const sfnt::Bytes bytes = bigFont().build();
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.ttf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto feed = [&] {
+        std::FILE* out = std::fopen(pipe.c_str(), "wb");
+        if (!out) return;
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    };
+    OpenFont regular(bytes);
+    ASSERT_TRUE(regular.ok()) << regular.errors();
+
+    std::thread writer(feed);
+    TTF_Font font;
+    const int opened = TTF_initialize(&font, pipe.c_str());
+    writer.join();
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(font.fileKind, TTF_FILE_READ);
+    EXPECT_EQ(font.fileSize, bytes.size());
+    for (uint16_t g = 0; g <= kBigGlyphs; ++g) {
+        TTF_GlyphData a{}, b{};
+        ASSERT_EQ(TTF_getGlyphByIndex(&font, g, &a), 1) << g;
+        ASSERT_EQ(TTF_getGlyphByIndex(regular.font(), g, &b), 1) << g;
+        EXPECT_EQ(a.numEndPts, b.numEndPts) << g;
+        if (a.numEndPts > 0) {
+            EXPECT_EQ(a.points[a.endPts[0]].x, b.points[b.endPts[0]].x) << g;
+        }
+        TTF_freeGlyphData(&a);
+        TTF_freeGlyphData(&b);
+    }
+    EXPECT_EQ(TTF_done(&font), 1);
+
+    std::thread again(feed);
+    TTF_Font light;
+    char16_t* name = nullptr;
+    const int named = TTF_getFileFontName(&light, pipe.c_str(), &name);
+    again.join();
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(fonttest::wide(name), u"Test Regular");
+    std::free(name);
 }
 
 }  // namespace

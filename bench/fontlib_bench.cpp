@@ -251,12 +251,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    // The library lists every composite glyph on standard output (the add-in's log); here that
-    // goes to /dev/null, and the report to the real standard output.
+    // The library lists every composite glyph on standard output (the add-in's log) and names
+    // each font without "kern" on standard error; here both go to /dev/null, and the report to
+    // the real standard output.
     std::fflush(stdout);
+    std::fflush(stderr);
     const int saved = dup(1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
+    dup2(null, 2);
     close(null);
     std::ofstream report("/proc/self/fd/" + std::to_string(saved));
     RatioReporter reporter(isatty(saved) != 0);

@@ -121,13 +121,21 @@ char* FontList_strdup(const char* text) {
     return copy;
 }
 
-int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
-    std::memset(font, 0, sizeof *font);
-    font->path = const_cast<char*>(path);
+namespace {
+
+// The light lookup on a context whose path (and, for bytes in memory, view) is set: only the
+// directory and "name" are read; nothing is mapped, so a file cut short meanwhile only reads short.
+int lookUpFullName(TTF_Font* font, char16_t** name) {
+    const char* path = font->path;
+    *name = nullptr;
     uint16_t index = 0;
     int result;
     bool named = false;  // the name came from the file, not "N/A"
-    if (!(TTF_openFile(font) && TTF_loadName(font) && TTF_findNameRecord(font, 4, 3, 0x0409, &index))) {
+    const int opened = font->fileKind == TTF_FILE_CALLER ? TTF_openFile(font) && TTF_loadName(font)
+                                                        : ttf_internal::openNameOnly(font);
+    if (!(opened &&
+          TTF_findNameRecord(font, ttf_internal::NAME_ID_FULL_NAME, ttf_internal::PLATFORM_WINDOWS,
+                             ttf_internal::LANGUAGE_WINDOWS_US_ENGLISH, &index))) {
         result = TTF_allocNotAvailable(name);
     } else if (TTF_nameRecordToWide(&font->nameRecords[index], font->nameStorage, font->nameStorageLength, name)) {
         result = 1;
@@ -138,6 +146,7 @@ int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
     }
     if (font->tableDir) std::free(font->tableDir);
     if (font->nameTable) std::free(font->nameTable);
+    ttf_internal::releaseView(font);
     // Only a close that follows a name read from the file fails the lookup: a font that got
     // "N/A" keeps it, so that the font menu goes on with the next file.
     const bool closeFailed = font->file && std::fclose(font->file) != 0;
@@ -150,6 +159,25 @@ int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
     std::memset(font, 0, sizeof *font);
     font->path = const_cast<char*>(path);
     return result;
+}
+
+}  // namespace
+
+int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
+    std::memset(font, 0, sizeof *font);
+    font->path = const_cast<char*>(path);
+    font->fileGuard = -1;
+    return lookUpFullName(font, name);
+}
+
+int TTF_getMemoryFontName(TTF_Font* font, const void* data, size_t size, const char* path, char16_t** name) {
+    std::memset(font, 0, sizeof *font);
+    font->path = const_cast<char*>(path);
+    font->fileGuard = -1;
+    font->fileData = data ? static_cast<const uint8_t*>(data) : nullptr;
+    font->fileSize = !data ? 0 : size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    font->fileKind = TTF_FILE_CALLER;
+    return lookUpFullName(font, name);
 }
 
 int TTF_hexDigitValue(char16_t c) {

@@ -22,4 +22,6 @@ char* FontList_strdup(const char* text);
 
 // The full name (ID 4, Windows, US English) of a font file; *name is a new heap string (free).
 int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name);
+// The same over size bytes in memory; path stands for the file in the error texts.
+int TTF_getMemoryFontName(TTF_Font* font, const void* data, size_t size, const char* path, char16_t** name);
 int TTF_hexDigitValue(char16_t character);

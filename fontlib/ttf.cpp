@@ -1,5 +1,6 @@
-// Font file and tables: the context, the open and the close, the table directory, the loaders
-// of the tables the library uses, the name strings and the error texts.
+// Font file and tables: the error texts, byte order and checksums, the getters, the open and
+// the close (over the view of ttf_view.cpp), the table directory, the loaders that check each
+// table in the view and convert the ones kept in host order, and the name strings.
 #include "fontlib/ttf.h"
 
 #include <cerrno>
@@ -17,31 +18,39 @@ int32_t ttf_last_error = 0;
 
 namespace {
 
-constexpr uint32_t kHead = tag("head"), kMaxp = tag("maxp"), kHhea = tag("hhea"),
-                   kHmtx = tag("hmtx"), kKern = tag("kern"), kLoca = tag("loca"),
-                   kName = tag("name"), kCmap = tag("cmap"), kGlyf = tag("glyf"),
-                   kOS2 = tag("OS/2");
-
 template <typename T>
 void release(T*& pointer) {
     if (pointer) std::free(const_cast<std::remove_const_t<T>*>(pointer));
     pointer = nullptr;
 }
 
-// Everything a context holds, the file closed without a report: the clean-up of a failed open.
-void releaseAll(TTF_Font* font) {
+// The tables and names a context holds, each pointer into the view cleared with them.
+void releaseTables(TTF_Font* font) {
     release(font->tableDir);
     release(font->head);
     release(font->hhea);
-    release(font->hmtx);
     release(font->maxp);
-    release(font->loca);
-    release(font->cmapTable);
-    release(font->glyfTable);
     release(font->kernPairs);
     release(font->nameTable);
     release(font->os2);
     for (auto& name : font->names) release(name);
+    font->cmapSub = nullptr;
+    font->hmtx = nullptr;
+    font->loca = nullptr;
+    font->cmapTable = nullptr;
+    font->glyfTable = nullptr;
+    font->nameRecords = nullptr;
+    font->nameStorage = nullptr;
+    font->numTables = font->numKernPairs = font->numNames = 0;
+    font->kernPairsAscending = 0;
+    font->cmapLength = font->glyfLength = font->nameLength = font->nameStorageLength = 0;
+    font->hmtxLength = font->locaLength = 0;
+}
+
+// Everything a context holds, the file closed without a report: the clean-up of a failed open.
+void releaseAll(TTF_Font* font) {
+    releaseTables(font);
+    releaseView(font);
     if (font->file) std::fclose(font->file);
     release(font->path);
     std::memset(font, 0, sizeof *font);
@@ -189,7 +198,7 @@ uint32_t TTF_calcChecksum(const uint8_t* table, uint32_t length) {
 
 uint32_t TTF_tableChecksum(uint32_t tableTag, const uint8_t* table, uint32_t length) {
     uint32_t sum = TTF_calcChecksum(table, length);
-    if (tableTag == kHead && length >= 12) sum -= be32(table + 8);  // checkSumAdjustment as 0
+    if (tableTag == kTagHead && length >= 12) sum -= be32(table + 8);  // checkSumAdjustment as 0
     return sum;
 }
 
@@ -221,12 +230,21 @@ const char16_t* TTF_getTrademark(const TTF_Font* font) { return font->names[7]; 
 // ---------------------------------------------------------------------------------------------
 // Open and close
 
-int TTF_initialize(TTF_Font* font, const char* path) {
-    std::memset(font, 0, sizeof *font);
-    if (!path) {
-        TTF_error(TTF_ERR_OPEN, "");
+namespace {
+
+// The table directory from the view: the offset table and the entries that follow it.
+int readDirectory(TTF_Font* font) {
+    const Span file = fileSpan(font);
+    if (!file.has(0, 12)) {
+        TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
+    if (!checkDirectory(font, file.u16(4))) return 0;
+    return convertDirectory(font, file.data + 12);
+}
+
+// The path (or the name that stands for it) as the context's own heap copy.
+int copyPath(TTF_Font* font, const char* path) {
     const size_t size = std::strlen(path) + 1;
     font->path = static_cast<char*>(std::malloc(size));
     if (!font->path) {
@@ -234,31 +252,47 @@ int TTF_initialize(TTF_Font* font, const char* path) {
         return 0;
     }
     std::memcpy(font->path, path, size);
-    if (TTF_openFile(font) && TTF_loadTables(font) && TTF_readNames(font) && TTF_selectCmap(font))
-        return 1;
+    return 1;
+}
+
+// The steps of an open after the path: the directory, the tables, the names, the character
+// map; a file cut short under them fails the open as a read would.
+int openFont(TTF_Font* font) {
+    if (TTF_openFile(font) && TTF_loadTables(font) && TTF_readNames(font) && TTF_selectCmap(font)) {
+        if (!viewLost(font)) return 1;
+        TTF_error(TTF_ERR_READ, font->path);
+    }
     releaseAll(font);
     return 0;
 }
 
+}  // namespace
+
+int TTF_initialize(TTF_Font* font, const char* path) {
+    std::memset(font, 0, sizeof *font);
+    font->fileGuard = -1;
+    if (!path) {
+        TTF_error(TTF_ERR_OPEN, "");
+        return 0;
+    }
+    if (!copyPath(font, path)) return 0;
+    return openFont(font);
+}
+
+int TTF_initializeMemory(TTF_Font* font, const void* data, size_t size, const char* name) {
+    std::memset(font, 0, sizeof *font);
+    font->fileGuard = -1;
+    if (!copyPath(font, name ? name : "")) return 0;
+    font->fileData = static_cast<const uint8_t*>(data);
+    font->fileSize = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    font->fileKind = TTF_FILE_CALLER;
+    if (!data) font->fileSize = 0;
+    return openFont(font);
+}
+
 int TTF_done(TTF_Font* font) {
-    release(font->tableDir);
-    release(font->head);
-    release(font->hhea);
-    release(font->hmtx);
-    release(font->maxp);
-    release(font->loca);
-    release(font->cmapTable);
-    release(font->glyfTable);
-    release(font->kernPairs);
-    release(font->nameTable);
-    release(font->os2);
-    for (auto& name : font->names) release(name);
-    font->cmapSub = nullptr;
-    font->nameRecords = nullptr;
-    font->nameStorage = nullptr;
-    font->numTables = font->numKernPairs = font->numNames = 0;
-    font->kernPairsAscending = 0;
-    font->fileSize = font->cmapLength = font->glyfLength = font->nameLength = font->nameStorageLength = 0;
+    releaseTables(font);
+    releaseView(font);
     int result = 1;
     if (font->file) {
         const int closed = std::fclose(font->file);
@@ -273,53 +307,10 @@ int TTF_done(TTF_Font* font) {
 }
 
 int TTF_openFile(TTF_Font* font) {
-    font->file = font->path ? static_cast<FILE*>(openFontFile(font->path)) : nullptr;
-    if (!font->file) {
-        TTF_error(TTF_ERR_OPEN, font->path ? font->path : "");
-        return 0;
-    }
-    // Every read of a font is one whole table or a run of tables, each in one read: the stream's
-    // own buffer would only add a copy and reads beyond what is wanted.
-    std::setvbuf(font->file, nullptr, _IONBF, 0);
-
-    // The offset table and, for up to 64 tables, the directory in one read from the start.
-    uint8_t start[12 + 64 * 16];
-    const size_t got = std::fread(start, 1, sizeof start, font->file);
-    if (got < 12) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    long size = -1;
-    if (std::fseek(font->file, 0, SEEK_END) == 0) size = std::ftell(font->file);
-    if (size < 0) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    font->fileSize = static_cast<uint64_t>(size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
-
-    font->numTables = be16(start + 4);
-    const size_t bytes = static_cast<size_t>(font->numTables) * 16;
-    // A directory that the file cannot hold is refused before anything is allocated for it.
-    if (bytes == 0 || 12 + bytes > font->fileSize) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(bytes));
-    if (!font->tableDir) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    const size_t have = got - 12 < bytes ? got - 12 : bytes;
-    std::memcpy(font->tableDir, start + 12, have);
-    // The rest of a longer directory follows what the first read delivered.
-    if (have < bytes && (got < sizeof start || std::fseek(font->file, static_cast<long>(got), SEEK_SET) != 0 ||
-                         std::fread(reinterpret_cast<uint8_t*>(font->tableDir) + have, 1, bytes - have,
-                                    font->file) != bytes - have)) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    TTF_swap32(font->tableDir, static_cast<uint32_t>(font->numTables) * 4);
-    return 1;
+    // Bytes in memory (or a file already read) are the view already; a file is opened and
+    // mapped (or read).
+    if (font->fileKind == TTF_FILE_NONE && !openView(font)) return 0;
+    return readDirectory(font);
 }
 
 const TTF_TableDirEntry* TTF_findTable(const TTF_Font* font, uint32_t wanted) {
@@ -337,10 +328,34 @@ const TTF_TableDirEntry* TTF_findTable(const TTF_Font* font, uint32_t wanted) {
     return nullptr;
 }
 
-int TTF_loadTable(TTF_Font* font, uint32_t wanted, uint8_t** buffer, uint32_t* length) {
-    *buffer = nullptr;
-    const TTF_TableDirEntry* entry = TTF_findTable(font, wanted);
-    if (!entry) {
+namespace ttf_internal {
+
+int checkDirectory(TTF_Font* font, uint16_t numTables) {
+    font->numTables = numTables;
+    const uint64_t bytes = static_cast<uint64_t>(numTables) * 16;
+    // A directory that the file cannot hold is refused before anything is allocated for it.
+    if (bytes == 0 || !fits(12, bytes, font->fileSize)) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    return 1;
+}
+
+int convertDirectory(TTF_Font* font, const uint8_t* entries) {
+    const size_t words = static_cast<size_t>(font->numTables) * 4;
+    font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(words * 4));
+    if (!font->tableDir) {
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    static_assert(sizeof(TTF_TableDirEntry) == 16, "an entry is its four 32-bit words");
+    copySwap32(reinterpret_cast<uint32_t*>(font->tableDir), entries, words);
+    return 1;
+}
+
+int checkTable(const TTF_Font* font, uint32_t wanted, const TTF_TableDirEntry** found) {
+    *found = TTF_findTable(font, wanted);
+    if (!*found) {
         char text[5];
         TTF_tagToString(wanted, text);
         TTF_error(TTF_ERR_MISSING_TABLE, text);
@@ -348,447 +363,288 @@ int TTF_loadTable(TTF_Font* font, uint32_t wanted, uint8_t** buffer, uint32_t* l
     }
     // A table that reaches past the end of the file cannot be read whole; a table of length 0
     // cannot be read at all.
-    if (entry->length == 0 || !fits(entry->offset, entry->length, font->fileSize)) {
+    if ((*found)->length == 0 || !fits((*found)->offset, (*found)->length, font->fileSize)) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
-    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(entry->length) + 3));
+    return 1;
+}
+
+int tableSpan(const TTF_Font* font, uint32_t wanted, Span* span) {
+    *span = Span{};
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, wanted, &entry)) return 0;
+    *span = fileSpan(font).part(entry->offset, entry->length);
+    return 1;
+}
+
+}  // namespace ttf_internal
+
+int TTF_loadTable(TTF_Font* font, uint32_t wanted, uint8_t** buffer, uint32_t* length) {
+    *buffer = nullptr;
+    Span table;
+    if (!tableSpan(font, wanted, &table)) return 0;
+    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(table.length) + 3));
     if (!block) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    std::memset(block + entry->length, 0, 3);
-    if (std::fseek(font->file, static_cast<long>(entry->offset), SEEK_SET) != 0 ||
-        std::fread(block, 1, entry->length, font->file) != entry->length) {
-        std::free(block);
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
+    std::memcpy(block, table.data, table.length);
+    std::memset(block + table.length, 0, 3);
     *buffer = block;
-    if (length) *length = entry->length;
+    if (length) *length = table.length;
     return 1;
 }
 
-namespace {
+// Each loader finds its table in the view, checks that the table holds what it reads, and only
+// then allocates its record and converts the fields into it.
 
-// The tables of one open, read ahead: the glyph data into its own block (which becomes
-// glyfTable), every other table the open needs into one scratch block, each run of tables
-// that lie close together in the file with one read, and the runs in file order. The loaders
-// take their tables from here; a table that is not here (missing, empty, beyond the file, or
-// the read-ahead failed) is read on its own, which reports what is wrong with it.
-struct TableStage {
-    struct Slice {
-        uint32_t tag;
-        uint32_t length;
-        const uint8_t* data;
-    };
-    Slice slices[8];
-    int count = 0;
-    uint8_t* scratch = nullptr;
-    uint8_t* glyf = nullptr;  // glyfLength + 3 bytes, the last 3 zero
-    uint32_t glyfLength = 0;
-
-    TableStage() = default;
-    TableStage(const TableStage&) = delete;
-    TableStage& operator=(const TableStage&) = delete;
-    ~TableStage() { clear(); }
-    void clear() {
-        std::free(scratch);
-        std::free(glyf);
-        scratch = glyf = nullptr;
-        count = 0;
-        glyfLength = 0;
-    }
-    const Slice* find(uint32_t wanted) const {
-        for (int i = 0; i < count; ++i)
-            if (slices[i].tag == wanted) return &slices[i];
-        return nullptr;
-    }
-};
-
-// Tables closer than this in the file are read together, the bytes between them with them:
-// reading a few kilobytes more costs less than another seek and read.
-constexpr uint32_t kReadGap = 16 * 1024;
-
-void stageTables(TTF_Font* font, TableStage* stage) {
-    struct Wanted {
-        uint32_t tag, offset, length;
-    };
-    static constexpr uint32_t kTags[8] = {kHead, kMaxp, kHhea, kHmtx, kKern, kLoca, kName, kCmap};
-    Wanted wanted[8];
-    int n = 0;
-    for (uint32_t t : kTags) {
-        const TTF_TableDirEntry* e = TTF_findTable(font, t);
-        if (!e || e->length == 0 || !fits(e->offset, e->length, font->fileSize)) continue;
-        Wanted w{t, e->offset, e->length};
-        int i = n++;
-        for (; i > 0 && wanted[i - 1].offset > w.offset; --i) wanted[i] = wanted[i - 1];
-        wanted[i] = w;
-    }
-    // Runs of tables: [start, end) in the file, at byte `at` of the scratch block.
-    struct Run {
-        uint64_t start, end;
-        size_t at;
-        uint8_t* into;
-    };
-    Run runs[9];
-    int numRuns = 0;
-    size_t scratchSize = 0;
-    for (int i = 0; i < n; ++i) {
-        const uint64_t start = wanted[i].offset, end = start + wanted[i].length;
-        if (numRuns > 0 && start <= runs[numRuns - 1].end + kReadGap) {
-            if (end > runs[numRuns - 1].end) runs[numRuns - 1].end = end;
-        } else {
-            runs[numRuns++] = Run{start, end, 0, nullptr};
-        }
-    }
-    const TTF_TableDirEntry* g = TTF_findTable(font, kGlyf);
-    if (g && (g->length == 0 || !fits(g->offset, g->length, font->fileSize))) g = nullptr;
-    for (int r = 0; r < numRuns; ++r) {
-        // A run that ends a little before the glyph data reaches it: the glyph data's read
-        // then goes on from where this one ends.
-        if (g && runs[r].end < g->offset && g->offset - runs[r].end <= kReadGap) runs[r].end = g->offset;
-        runs[r].at = scratchSize;
-        scratchSize += static_cast<size_t>(runs[r].end - runs[r].start);
-    }
-    if (scratchSize > 0 && !(stage->scratch = static_cast<uint8_t*>(std::malloc(scratchSize)))) return;
-    for (int r = 0; r < numRuns; ++r) runs[r].into = stage->scratch + runs[r].at;
-
-    if (g) {
-        stage->glyf = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(g->length) + 3));
-        if (!stage->glyf) {
-            stage->clear();
-            return;
-        }
-        std::memset(stage->glyf + g->length, 0, 3);
-        stage->glyfLength = g->length;
-        Run run{g->offset, static_cast<uint64_t>(g->offset) + g->length, 0, stage->glyf};
-        int i = numRuns++;
-        for (; i > 0 && runs[i - 1].start > run.start; --i) runs[i] = runs[i - 1];
-        runs[i] = run;
-    }
-
-    uint64_t position = UINT64_MAX;
-    for (int r = 0; r < numRuns; ++r) {
-        const size_t bytes = static_cast<size_t>(runs[r].end - runs[r].start);
-        if ((position != runs[r].start && std::fseek(font->file, static_cast<long>(runs[r].start), SEEK_SET) != 0) ||
-            std::fread(runs[r].into, 1, bytes, font->file) != bytes) {
-            stage->clear();
-            return;
-        }
-        position = runs[r].end;
-    }
-    for (int i = 0; i < n; ++i) {
-        int r = 0;
-        while (runs[r].into == stage->glyf || wanted[i].offset >= runs[r].end) ++r;
-        stage->slices[stage->count++] = TableStage::Slice{
-            wanted[i].tag, wanted[i].length, runs[r].into + (wanted[i].offset - runs[r].start)};
-    }
-}
-
-// A table that a loader converts and then drops: from the stage, or read on its own.
-struct TableBytes {
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-    uint8_t* owned = nullptr;
-
-    TableBytes() = default;
-    TableBytes(const TableBytes&) = delete;
-    TableBytes& operator=(const TableBytes&) = delete;
-    ~TableBytes() { std::free(owned); }
-};
-
-int fetchTable(TTF_Font* font, const TableStage* stage, uint32_t wanted, TableBytes* out) {
-    if (const TableStage::Slice* slice = stage ? stage->find(wanted) : nullptr) {
-        out->data = slice->data;
-        out->length = slice->length;
-        return 1;
-    }
-    if (!TTF_loadTable(font, wanted, &out->owned, &out->length)) return 0;
-    out->data = out->owned;
-    return 1;
-}
-
-// A table that the context keeps, in a block of its own (length + 3 bytes, the last 3 zero),
-// as TTF_loadTable gives it.
-int keepTable(TTF_Font* font, TableStage* stage, uint32_t wanted, uint8_t** buffer, uint32_t* length) {
-    if (stage && wanted == kGlyf && stage->glyf) {
-        *buffer = stage->glyf;
-        *length = stage->glyfLength;
-        stage->glyf = nullptr;
-        return 1;
-    }
-    const TableStage::Slice* slice = stage ? stage->find(wanted) : nullptr;
-    if (!slice) return TTF_loadTable(font, wanted, buffer, length);
-    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(slice->length) + 3));
-    if (!block) {
-        *buffer = nullptr;
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    std::memcpy(block, slice->data, slice->length);
-    std::memset(block + slice->length, 0, 3);
-    *buffer = block;
-    *length = slice->length;
-    return 1;
-}
-
-int loadHead(TTF_Font* font, const TableStage* stage) {
+int TTF_loadHead(TTF_Font* font) {
+    Span t;
+    if (!tableSpan(font, kTagHead, &t)) return 0;
+    if (t.length < 54) return badTable(kTagHead);  // indexToLocFormat and glyphDataFormat end at byte 54
     auto* head = static_cast<TTF_HeadTable*>(std::calloc(1, sizeof(TTF_HeadTable)));
     if (!head) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    TableBytes t;
-    if (!fetchTable(font, stage, kHead, &t)) {
-        std::free(head);
-        return 0;
-    }
-    if (t.length < 54) {  // indexToLocFormat and glyphDataFormat end at byte 54
-        std::free(head);
-        return badTable(kHead);
-    }
-    const uint8_t* b = t.data;
-    head->version = be32(b);
-    head->fontRevision = be32(b + 4);
-    head->checkSumAdjustment = be32(b + 8);
-    head->magicNumber = be32(b + 12);
-    head->flags = be16(b + 16);
-    head->unitsPerEm = be16(b + 18);
-    std::memcpy(head->created, b + 20, 8);
-    std::memcpy(head->modified, b + 28, 8);
-    head->xMin = bes16(b + 36);
-    head->yMin = bes16(b + 38);
-    head->xMax = bes16(b + 40);
-    head->yMax = bes16(b + 42);
-    head->macStyle = be16(b + 44);
-    head->lowestRecPPEM = be16(b + 46);
-    head->fontDirectionHint = bes16(b + 48);
-    head->indexToLocFormat = bes16(b + 50);
-    head->glyphDataFormat = bes16(b + 52);
+    Cursor c(t);
+    head->version = c.u32();
+    head->fontRevision = c.u32();
+    head->checkSumAdjustment = c.u32();
+    head->magicNumber = c.u32();
+    head->flags = c.u16();
+    head->unitsPerEm = c.u16();
+    std::memcpy(head->created, c.span(8).data, 8);
+    std::memcpy(head->modified, c.span(8).data, 8);
+    head->xMin = c.s16();
+    head->yMin = c.s16();
+    head->xMax = c.s16();
+    head->yMax = c.s16();
+    head->macStyle = c.u16();
+    head->lowestRecPPEM = c.u16();
+    head->fontDirectionHint = c.s16();
+    head->indexToLocFormat = c.s16();
+    head->glyphDataFormat = c.s16();
     font->head = head;
     return 1;
 }
 
-int loadMaxp(TTF_Font* font, const TableStage* stage) {
+int TTF_loadMaxp(TTF_Font* font) {
+    Span t;
+    if (!tableSpan(font, kTagMaxp, &t)) return 0;
+    // numGlyphs is needed; fields that a short table lacks stay 0.
+    if (t.length < 6 || t.u16(4) == 0) return badTable(kTagMaxp);
     auto* maxp = static_cast<TTF_MaxpTable*>(std::calloc(1, sizeof(TTF_MaxpTable)));
     if (!maxp) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    TableBytes t;
-    if (!fetchTable(font, stage, kMaxp, &t)) {
-        std::free(maxp);
-        return 0;
-    }
-    // numGlyphs is needed; fields that a short table lacks stay 0.
-    if (t.length < 6 || be16(t.data + 4) == 0) {
-        std::free(maxp);
-        return badTable(kMaxp);
-    }
-    uint8_t copy[32] = {};
-    std::memcpy(copy, t.data, t.length < 32 ? t.length : 32);
-    maxp->version = be32(copy);
+    maxp->version = t.u32(0);
     uint16_t* const fields[14] = {&maxp->numGlyphs, &maxp->maxPoints, &maxp->maxContours,
                                   &maxp->maxCompositePoints, &maxp->maxCompositeContours,
                                   &maxp->maxZones, &maxp->maxTwilightPoints, &maxp->maxStorage,
                                   &maxp->maxFunctionDefs, &maxp->maxInstructionDefs,
                                   &maxp->maxStackElements, &maxp->maxSizeOfInstructions,
                                   &maxp->maxComponentElements, &maxp->maxComponentDepth};
-    for (int i = 0; i < 14; ++i) *fields[i] = be16(copy + 4 + 2 * i);
+    for (int i = 0; i < 14; ++i) *fields[i] = t.u16(4 + 2 * i);
     font->maxp = maxp;
     return 1;
 }
 
-int loadHhea(TTF_Font* font, const TableStage* stage) {
+int TTF_loadHhea(TTF_Font* font) {
+    Span t;
+    if (!tableSpan(font, kTagHhea, &t)) return 0;
+    if (t.length < 36) return badTable(kTagHhea);  // numberOfHMetrics ends at byte 36
     auto* hhea = static_cast<TTF_HheaTable*>(std::calloc(1, sizeof(TTF_HheaTable)));
     if (!hhea) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    TableBytes t;
-    if (!fetchTable(font, stage, kHhea, &t)) {
-        std::free(hhea);
-        return 0;
-    }
-    if (t.length < 36) {  // numberOfHMetrics ends at byte 36
-        std::free(hhea);
-        return badTable(kHhea);
-    }
-    const uint8_t* b = t.data;
-    hhea->version = be32(b);
-    hhea->ascender = bes16(b + 4);
-    hhea->descender = bes16(b + 6);
-    hhea->lineGap = bes16(b + 8);
-    hhea->advanceWidthMax = be16(b + 10);
-    hhea->minLeftSideBearing = bes16(b + 12);
-    hhea->minRightSideBearing = bes16(b + 14);
-    hhea->xMaxExtent = bes16(b + 16);
-    hhea->caretSlopeRise = bes16(b + 18);
-    hhea->caretSlopeRun = bes16(b + 20);
-    hhea->caretOffset = bes16(b + 22);
-    for (int i = 0; i < 4; ++i) hhea->reserved[i] = bes16(b + 24 + 2 * i);
-    hhea->metricDataFormat = bes16(b + 32);
-    hhea->numberOfHMetrics = be16(b + 34);
+    Cursor c(t);
+    hhea->version = c.u32();
+    hhea->ascender = c.s16();
+    hhea->descender = c.s16();
+    hhea->lineGap = c.s16();
+    hhea->advanceWidthMax = c.u16();
+    hhea->minLeftSideBearing = c.s16();
+    hhea->minRightSideBearing = c.s16();
+    hhea->xMaxExtent = c.s16();
+    hhea->caretSlopeRise = c.s16();
+    hhea->caretSlopeRun = c.s16();
+    hhea->caretOffset = c.s16();
+    for (auto& reserved : hhea->reserved) reserved = c.s16();
+    hhea->metricDataFormat = c.s16();
+    hhea->numberOfHMetrics = c.u16();
     font->hhea = hhea;
     return 1;
 }
 
-int loadHmtx(TTF_Font* font, const TableStage* stage) {
+int TTF_loadHmtx(TTF_Font* font) {
     const uint32_t numGlyphs = font->maxp->numGlyphs;
     const uint32_t numLong = font->hhea->numberOfHMetrics;
     // Every glyph needs a metric: at least one long entry, and no more of them than glyphs.
-    if (numLong == 0 || numLong > numGlyphs) return badTable(kHhea);
-    // Every metric is written below before the open succeeds.
-    TTF_HorMetric* hmtx = static_cast<TTF_HorMetric*>(std::malloc(numGlyphs * sizeof(TTF_HorMetric)));
-    font->hmtx = hmtx;
-    if (!hmtx) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    TableBytes t;
-    if (!fetchTable(font, stage, kHmtx, &t)) return 0;
-    const uint64_t needed = 4ull * numLong + 2ull * (numGlyphs - numLong);
-    if (t.length < needed) return badTable(kHmtx);
-    static_assert(sizeof(TTF_HorMetric) == 4, "a metric is the two 16-bit words of the long entry");
-    copySwap16(hmtx, t.data, 2 * static_cast<size_t>(numLong));  // advance width, side bearing
-    const uint16_t lastAdvance = hmtx[numLong - 1].advanceWidth;
-    const uint8_t* lsb = t.data + 4 * static_cast<size_t>(numLong);
-    for (uint32_t g = numLong; g < numGlyphs; ++g) {
-        hmtx[g].advanceWidth = lastAdvance;
-        hmtx[g].lsb = bes16(lsb + 2 * (g - numLong));
-    }
+    if (numLong == 0 || numLong > numGlyphs) return badTable(kTagHhea);
+    Span t;
+    if (!tableSpan(font, kTagHmtx, &t)) return 0;
+    // The long entries (advance width, side bearing) and the side bearings after them.
+    if (!t.has(0, 4ull * numLong + 2ull * (numGlyphs - numLong))) return badTable(kTagHmtx);
+    font->hmtx = t.data;
+    font->hmtxLength = t.length;
     return 1;
 }
 
-int loadKern(TTF_Font* font, const TableStage* stage) {
-    TableBytes t;
-    if (!fetchTable(font, stage, kKern, &t)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
-    const uint8_t* b = t.data;
-    const uint32_t length = t.length;
-    if (length < 4) return badTable(kKern);
-    const uint32_t nTables = be16(b + 2);
+int TTF_loadKern(TTF_Font* font) {
+    Span t;
+    if (!tableSpan(font, kTagKern, &t)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
+    if (t.length < 4) return badTable(kTagKern);
+    const uint32_t nTables = t.u16(2);
     uint64_t at = 4;
     for (uint32_t s = 0; s < nTables; ++s) {
-        if (!fits(at, 6, length)) return badTable(kKern);
-        const uint32_t subLength = be16(b + at + 2);
-        const uint16_t coverage = be16(b + at + 4);
-        if (coverage == 0x0001) {
+        const Span header = t.part(at, 6);  // version, length, coverage
+        if (!header.length) return badTable(kTagKern);
+        const uint32_t subLength = header.u16(2);
+        if (header.u16(4) == kKernHorizontalFormat0) {
             // The pairs are bounded by the table: the 16-bit length of a large subtable
             // wraps in many fonts, so it is not used for the chosen one.
-            if (!fits(at, 14, length)) return badTable(kKern);
-            const uint32_t nPairs = be16(b + at + 6);
-            if (!fits(at + 14, 6ull * nPairs, length)) return badTable(kKern);
+            if (!t.has(at, 14)) return badTable(kTagKern);
+            const uint32_t nPairs = t.u16(at + 6);
+            const Span pairs = t.part(at + 14, 6ull * nPairs);
+            if (!t.has(at + 14, 6ull * nPairs)) return badTable(kTagKern);
             if (nPairs == 0) return 1;
-            TTF_KernPair* pairs = static_cast<TTF_KernPair*>(std::malloc(6ull * nPairs));
-            if (!pairs) {
+            auto* converted = static_cast<TTF_KernPair*>(std::malloc(6ull * nPairs));
+            if (!converted) {
                 TTF_error(TTF_ERR_NO_MEMORY, nullptr);
                 return 0;
             }
             static_assert(sizeof(TTF_KernPair) == 6, "a pair is its three 16-bit words");
-            copySwap16(pairs, b + at + 14, 3 * static_cast<size_t>(nPairs));  // left, right, value
-            font->kernPairs = pairs;
+            copySwap16(converted, pairs.data, 3 * static_cast<size_t>(nPairs));  // left, right, value
+            font->kernPairs = converted;
             font->numKernPairs = static_cast<uint16_t>(nPairs);
-            // Each pair's key (left << 16 | right: its first four bytes, big-endian) against the
-            // one before it, with no branch in the loop.
-            const uint8_t* p = b + at + 14;
-            uint32_t previous = be32(p), unordered = 0;
+            // Each pair's key (left << 16 | right, its first four bytes) against the one before
+            // it, with no branch in the loop.
+            uint32_t previous = uint32_t(converted[0].left) << 16 | converted[0].right, unordered = 0;
             for (uint32_t i = 1; i < nPairs; ++i) {
-                const uint32_t key = be32(p + 6 * static_cast<size_t>(i));
+                const uint32_t key = uint32_t(converted[i].left) << 16 | converted[i].right;
                 unordered |= key <= previous;
                 previous = key;
             }
             font->kernPairsAscending = unordered ? 0 : 1;
             return 1;
         }
-        if (subLength < 6) return badTable(kKern);  // a subtable shorter than its header would not move the walk on
+        if (subLength < 6) return badTable(kTagKern);  // a subtable shorter than its header would not move the walk on
         at += subLength;
     }
     return 1;
 }
 
-int loadLoca(TTF_Font* font, const TableStage* stage) {
+int TTF_loadLoca(TTF_Font* font) {
     // numGlyphs + 1 counted in 32 bits: a font of 65535 glyphs has 65536 offsets.
     const uint32_t count = static_cast<uint32_t>(font->maxp->numGlyphs) + 1;
-    // Every offset is written below before the open succeeds.
-    uint32_t* loca = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
-    font->loca = loca;
-    if (!loca) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    TableBytes t;
-    if (!fetchTable(font, stage, kLoca, &t)) return 0;
-    const bool shortOffsets = font->head->indexToLocFormat == 0;
-    if (t.length < static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4)) return badTable(kLoca);
-    const uint8_t* b = t.data;
-    if (shortOffsets)
-        copySwap16Doubled(loca, b, count);
-    else
-        copySwap32(loca, b, count);
+    Span t;
+    if (!tableSpan(font, kTagLoca, &t)) return 0;
+    const bool shortOffsets = font->head->indexToLocFormat == kShortLocaOffsets;
+    if (!t.has(0, static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4))) return badTable(kTagLoca);
+    font->loca = t.data;
+    font->locaLength = t.length;
     return 1;
 }
 
-int loadName(TTF_Font* font, TableStage* stage) {
-    uint32_t length = 0;
-    if (!keepTable(font, stage, kName, &font->nameTable, &length)) return 0;
-    uint8_t* b = font->nameTable;
-    if (length < 6) {
-        release(font->nameTable);
-        return badTable(kName);
+int TTF_getGlyphMetric(const TTF_Font* font, uint32_t g, TTF_HorMetric* metric) {
+    metric->advanceWidth = 0;
+    metric->lsb = 0;
+    if (!font->hmtx || !font->hhea || g >= TTF_getNumGlyphs(font)) return 0;
+    const Span t{font->hmtx, font->hmtxLength};
+    const uint32_t numLong = font->hhea->numberOfHMetrics;
+    if (g < numLong) {
+        metric->advanceWidth = t.u16(4ull * g);
+        metric->lsb = static_cast<int16_t>(t.u16(4ull * g + 2));
+    } else {
+        metric->advanceWidth = t.u16(4ull * numLong - 4);
+        metric->lsb = static_cast<int16_t>(t.u16(4ull * numLong + 2ull * (g - numLong)));
     }
-    TTF_swap16(b, 3);
-    uint16_t header[3];
-    std::memcpy(header, b, 6);
-    const uint32_t count = header[1];
-    const uint32_t stringOffset = header[2];
-    if (!fits(6, 12ull * count, length)) {  // every record lies inside the table
-        release(font->nameTable);
-        return badTable(kName);
+    return 1;
+}
+
+int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t g, uint32_t* start, uint32_t* end) {
+    *start = *end = 0;
+    if (!font->loca || !font->head || g >= TTF_getNumGlyphs(font)) return 0;
+    const Span t{font->loca, font->locaLength};
+    if (font->head->indexToLocFormat == kShortLocaOffsets) {
+        *start = 2u * t.u16(2ull * g);
+        *end = 2u * t.u16(2ull * g + 2);
+    } else {
+        *start = t.u32(4ull * g);
+        *end = t.u32(4ull * g + 4);
     }
-    TTF_swap16(b + 6, count * 6);
-    font->nameLength = length;
+    return 1;
+}
+
+int TTF_loadName(TTF_Font* font) {
+    Span t;
+    return tableSpan(font, kTagName, &t) && loadNameTable(font, t);
+}
+
+int ttf_internal::loadNameTable(TTF_Font* font, Span t) {
+    if (t.length < 6) return badTable(kTagName);
+    const uint32_t count = t.u16(2);
+    const uint32_t stringOffset = t.u16(4);
+    const Span records = t.part(6, 12ull * count);  // every record lies inside the table
+    if (!t.has(6, 12ull * count)) return badTable(kTagName);
+    // The whole table, its header (format, count, stringOffset) and records in host order and
+    // its string storage as stored. Strings are read from this copy: where a font's storage
+    // overlaps its records, they read the records as converted.
+    auto* converted = static_cast<uint8_t*>(std::malloc(t.length));
+    if (!converted) {
+        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+        return 0;
+    }
+    std::memcpy(converted, t.data, t.length);
+    copySwap16(converted, t.data, 3);
+    static_assert(sizeof(TTF_NameRecord) == 12, "a record is its six 16-bit words");
+    copySwap16(converted + 6, records.data, 6 * static_cast<size_t>(count));
+    font->nameTable = converted;
+    font->nameLength = t.length;
     font->numNames = static_cast<uint16_t>(count);
-    font->nameRecords = reinterpret_cast<TTF_NameRecord*>(b + 6);
+    font->nameRecords = reinterpret_cast<TTF_NameRecord*>(converted + 6);
     // A storage offset beyond the table leaves no bytes for any string.
-    const uint32_t storage = stringOffset <= length ? stringOffset : length;
-    font->nameStorage = b + storage;
-    font->nameStorageLength = length - storage;
+    const Span storage = Span{converted, t.length}.from(stringOffset <= t.length ? stringOffset : t.length);
+    font->nameStorage = storage.data;
+    font->nameStorageLength = storage.length;
+    return 1;
+}
+
+namespace {
+
+// A table that the context reads where it lies in the view.
+int keepTable(const TTF_Font* font, uint32_t wanted, const uint8_t** data, uint32_t* length) {
+    Span t;
+    if (!tableSpan(font, wanted, &t)) return 0;
+    *data = t.data;
+    *length = t.length;
     return 1;
 }
 
 }  // namespace
 
 int TTF_loadTables(TTF_Font* font) {
-    TableStage stage;
-    stageTables(font, &stage);
-    return loadHead(font, &stage) && loadMaxp(font, &stage) && loadHhea(font, &stage) &&
-           loadHmtx(font, &stage) && loadKern(font, &stage) && loadLoca(font, &stage) &&
-           loadName(font, &stage) && keepTable(font, &stage, kCmap, &font->cmapTable, &font->cmapLength) &&
-           keepTable(font, &stage, kGlyf, &font->glyfTable, &font->glyfLength);
+    return TTF_loadHead(font) && TTF_loadMaxp(font) && TTF_loadHhea(font) && TTF_loadHmtx(font) &&
+           TTF_loadKern(font) && TTF_loadLoca(font) && TTF_loadName(font) &&
+           keepTable(font, kTagCmap, &font->cmapTable, &font->cmapLength) &&
+           keepTable(font, kTagGlyf, &font->glyfTable, &font->glyfLength);
 }
 
-int TTF_loadHead(TTF_Font* font) { return loadHead(font, nullptr); }
-int TTF_loadMaxp(TTF_Font* font) { return loadMaxp(font, nullptr); }
-int TTF_loadHhea(TTF_Font* font) { return loadHhea(font, nullptr); }
-int TTF_loadHmtx(TTF_Font* font) { return loadHmtx(font, nullptr); }
-int TTF_loadKern(TTF_Font* font) { return loadKern(font, nullptr); }
-int TTF_loadLoca(TTF_Font* font) { return loadLoca(font, nullptr); }
-int TTF_loadName(TTF_Font* font) { return loadName(font, nullptr); }
-
 int TTF_loadOS2(TTF_Font* font) {
-    uint8_t* b = nullptr;
-    uint32_t length = 0;
-    if (!TTF_loadTable(font, kOS2, &b, &length)) return 0;
+    Span t;
+    if (!tableSpan(font, kTagOS2, &t)) return 0;
     auto* os2 = static_cast<TTF_OS2Table*>(std::calloc(1, sizeof(TTF_OS2Table)));
     if (!os2) {
-        std::free(b);
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
+    // Fields past a short table read as 0.
     uint8_t copy[100] = {};
-    std::memcpy(copy, b, length < 100 ? length : 100);
-    std::free(b);
+    std::memcpy(copy, t.data, t.length < 100 ? t.length : 100);
     const uint8_t* p = copy;
     os2->version = be16(p);
     os2->xAvgCharWidth = bes16(p + 2);
@@ -836,16 +692,18 @@ int TTF_loadOS2(TTF_Font* font) {
 
 int TTF_nameRecordToWide(const TTF_NameRecord* record, const uint8_t* storage,
                          uint32_t storageLength, char16_t** wide) {
-    if (!fits(record->offset, record->length, storageLength)) return badTable(kName);
+    const Span all{storage, storageLength};
+    if (!all.has(record->offset, record->length)) return badTable(kTagName);
+    const Span text = all.part(record->offset, record->length);
     const uint32_t units = record->length / 2u;
-    auto* text = static_cast<char16_t*>(std::calloc(units + 1, sizeof(char16_t)));
-    if (!text) {
+    auto* converted = static_cast<char16_t*>(std::calloc(units + 1, sizeof(char16_t)));
+    if (!converted) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    const uint8_t* p = storage + record->offset;
-    for (uint32_t i = 0; i < units; ++i) text[i] = static_cast<char16_t>(be16(p + 2 * i));
-    *wide = text;
+    // An odd last byte is dropped.
+    copySwap16(converted, text.data, units);
+    *wide = converted;
     return 1;
 }
 
@@ -878,7 +736,9 @@ int TTF_findNameRecord(const TTF_Font* font, uint16_t nameID, uint16_t platformI
 int TTF_readNames(TTF_Font* font) {
     for (uint32_t i = 0; i < font->numNames; ++i) {
         const TTF_NameRecord& r = font->nameRecords[i];
-        if (r.platformID != 3 || r.languageID != 0x0409 || r.nameID > 7 || font->names[r.nameID]) continue;
+        if (r.platformID != PLATFORM_WINDOWS || r.languageID != LANGUAGE_WINDOWS_US_ENGLISH ||
+            r.nameID > NAME_ID_LAST_KEPT || font->names[r.nameID])
+            continue;
         if (!TTF_nameRecordToWide(&r, font->nameStorage, font->nameStorageLength, &font->names[r.nameID]))
             return 0;
     }

@@ -5,10 +5,19 @@
 // file that holds it; a broken font is refused with one of the error texts below (the open
 // fails, or that one glyph fails with result 0).
 //
+// A font is read through one view of its file: the file mapped read-only, or read whole into
+// one buffer where it cannot be mapped, or bytes the caller holds (TTF_initializeMemory). How a
+// mapped file that is cut short or changed while the font is open is read: ttf_view.cpp.
+//
 // Memory: every string and array handed out (name strings, outline arrays) comes from malloc
 // and is released with free (TTF_freeGlyphData for outlines).
+//
+// In this header: the error codes and the limits of an outline request; the records an open
+// font keeps and the font context; the outline records and the working records of the outline
+// code; then the functions: font file and tables, character map and kerning, glyph outlines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -168,37 +177,58 @@ struct TTF_OS2Table {  // host-order copy of "OS/2" (versions 0 to 5); fields pa
     uint16_t usUpperOpticalPointSize;
 };
 
+// How the context holds the bytes of its font file (TTF_Font::fileKind).
+enum {
+    TTF_FILE_NONE = 0,    // nothing held
+    TTF_FILE_MAPPED = 1,  // the file mapped read-only
+    TTF_FILE_READ = 2,    // the file read whole into one heap buffer (it cannot be mapped)
+    TTF_FILE_CALLER = 3,  // bytes the caller holds until TTF_done (TTF_initializeMemory)
+};
+
 // The font context. The caller provides the record and never looks inside it.
+//
+// Every table is read from one view of the file (fileData, fileSize bytes). "cmap", "glyf",
+// "hmtx" and "loca" are used where they lie in it: the open checks their sizes, and a glyph's
+// metric and data offsets are converted from them when the glyph is read, so that the open
+// costs the same for a font of any size. The tables that are converted ("head", "hhea",
+// "maxp", the kerning pairs, the directory, and "name" with its header and records) are heap
+// copies in host byte order, made from the view.
 struct TTF_Font {
     char* path;                    // heap copy (TTF_initialize) or the caller's string (light open)
-    FILE* file;                    // opened "rb"
+    FILE* file;                    // opened "rb"; null for bytes in memory
     uint16_t numTables;
     TTF_TableDirEntry* tableDir;   // numTables entries
     const uint8_t* cmapSub;        // the chosen character-map subtable, inside cmapTable
     TTF_HeadTable* head;
     TTF_HheaTable* hhea;
-    TTF_HorMetric* hmtx;           // numGlyphs entries
+    const uint8_t* hmtx;           // in the view: the metrics of numGlyphs glyphs (TTF_getGlyphMetric)
     TTF_MaxpTable* maxp;
-    uint32_t* loca;                // numGlyphs + 1 offsets into "glyf"
+    const uint8_t* loca;           // in the view: numGlyphs + 1 offsets into "glyf" (TTF_getGlyphOffsets)
     uint16_t numKernPairs;
     TTF_KernPair* kernPairs;       // null when there are none
     TTF_OS2Table* os2;             // not loaded by the open: always null after it
-    uint8_t* cmapTable;            // as stored (big-endian)
-    uint8_t* glyfTable;            // as stored (big-endian)
-    uint8_t* nameTable;            // header and records converted in place
+    const uint8_t* cmapTable;      // in the view, as stored (big-endian)
+    const uint8_t* glyfTable;      // in the view, as stored (big-endian)
+    uint8_t* nameTable;            // heap copy of "name", its header and records in host order
     uint16_t numNames;
     TTF_NameRecord* nameRecords;   // inside nameTable, from byte 6
-    uint8_t* nameStorage;          // inside nameTable, at stringOffset
+    const uint8_t* nameStorage;    // inside nameTable, at stringOffset
     char16_t* names[8];            // name IDs 0 to 7
-    // Sizes that bound every read of the tables kept as stored.
-    uint32_t fileSize;             // bytes of the file
+    // Sizes that bound every read of the tables kept in the view.
+    uint32_t fileSize;             // bytes of the file (and of the view)
     uint32_t cmapLength;           // bytes of cmapTable
     uint32_t glyfLength;           // bytes of glyfTable
-    uint32_t nameLength;           // bytes of nameTable
-    uint32_t nameStorageLength;    // bytes from nameStorage to the end of nameTable
+    uint32_t nameLength;           // bytes of the "name" table
+    uint32_t nameStorageLength;    // bytes from nameStorage to the end of "name"
+    uint32_t hmtxLength;           // bytes of hmtx
+    uint32_t locaLength;           // bytes of loca
     // 1 when the kerning pairs stand in strictly ascending order of (left, right), as the format
     // prescribes: each pair is then found by binary search, with the same result as the scan.
     uint8_t kernPairsAscending;
+    // The view of the file.
+    const uint8_t* fileData;       // fileSize bytes
+    uint8_t fileKind;              // TTF_FILE_...
+    int8_t fileGuard;              // the slot that watches a mapped file for being cut short; -1 none
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +299,9 @@ struct TTF_GlyphLoad {
 // Font file and tables
 
 int TTF_initialize(TTF_Font* font, const char* path);
+// TTF_initialize over size bytes in memory that the caller keeps unchanged until TTF_done; name
+// stands for the path in the error texts (copied).
+int TTF_initializeMemory(TTF_Font* font, const void* data, size_t size, const char* name);
 int TTF_done(TTF_Font* font);
 uint16_t TTF_getUnitsPerEm(const TTF_Font* font);
 const char16_t* TTF_getCopyright(const TTF_Font* font);
@@ -282,6 +315,13 @@ const char16_t* TTF_getPostScriptName(const TTF_Font* font);
 const char16_t* TTF_getTrademark(const TTF_Font* font);
 
 uint16_t TTF_getNumGlyphs(const TTF_Font* font);
+// The metric of a glyph index below numGlyphs, converted from "hmtx": a long entry, or for a
+// glyph past them the advance width of the last long entry and the glyph's own side bearing.
+// 0 for an index the font does not have.
+int TTF_getGlyphMetric(const TTF_Font* font, uint32_t glyphIndex, TTF_HorMetric* metric);
+// The byte offsets in "glyf" where the data of a glyph index begins and ends (the glyph's
+// "loca" entry and the next one); 0 for an index the font does not have.
+int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t glyphIndex, uint32_t* start, uint32_t* end);
 uint16_t TTF_getCmapFormat(const TTF_Font* font);
 
 int TTF_openFile(TTF_Font* font);
@@ -355,7 +395,7 @@ int TTF_simpleGlyphParse(TTF_SimpleGlyphParse* parse, const uint8_t* data, uint3
 int TTF_decodeFlags(TTF_SimpleGlyphParse* parse);
 int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 int TTF_allocGlyphData(TTF_GlyphData* glyph, int32_t contours, int32_t points);
-void TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
+int TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph);
 void TTF_simpleGlyphParseFree(TTF_SimpleGlyphParse* parse);
 

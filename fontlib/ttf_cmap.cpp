@@ -8,39 +8,43 @@ using namespace ttf_internal;
 
 namespace {
 
-constexpr uint32_t kCmap = tag("cmap");
+Span cmapSpan(const TTF_Font* font) { return Span{font->cmapTable, font->cmapLength}; }
 
-// Checks that every lookup in the chosen subtable stays inside "cmap"; the lookups then read
-// it as the offsets say.
+// The chosen subtable, from its start to the end of "cmap".
+Span subtableSpan(const TTF_Font* font) {
+    return cmapSpan(font).from(static_cast<uint64_t>(font->cmapSub - font->cmapTable));
+}
+
+// Checks that every lookup in the chosen subtable stays inside "cmap". The lookups bound their
+// reads all the same: the bytes of a mapped file may change after the open.
 int validateSubtable(const TTF_Font* font, uint32_t at) {
-    const uint8_t* t = font->cmapTable;
-    const uint32_t length = font->cmapLength;
-    switch (be16(t + at)) {
-    case 0:
-        return fits(at, 6 + 256, length) ? 1 : badTable(kCmap);
-    case 6: {
-        if (!fits(at, 10, length)) return badTable(kCmap);
-        const uint32_t entryCount = be16(t + at + 8);
-        return fits(at + 10ull, 2ull * entryCount, length) ? 1 : badTable(kCmap);
+    const Span t = cmapSpan(font);
+    switch (t.u16(at)) {
+    case CMAP_FORMAT_BYTE:
+        return t.has(at, 6 + 256) ? 1 : badTable(kTagCmap);
+    case CMAP_FORMAT_TRIMMED: {
+        if (!t.has(at, 10)) return badTable(kTagCmap);
+        const uint32_t entryCount = t.u16(at + 8);
+        return t.has(at + 10ull, 2ull * entryCount) ? 1 : badTable(kTagCmap);
     }
-    case 4: {
-        if (!fits(at, 14, length)) return badTable(kCmap);
-        const uint32_t segCountX2 = be16(t + at + 6);
-        if (segCountX2 == 0 || segCountX2 % 2 != 0) return badTable(kCmap);
+    case CMAP_FORMAT_SEGMENTS: {
+        if (!t.has(at, 14)) return badTable(kTagCmap);
+        const uint32_t segCountX2 = t.u16(at + 6);
+        if (segCountX2 == 0 || segCountX2 % 2 != 0) return badTable(kTagCmap);
         // endCode, the pad, startCode, idDelta, idRangeOffset
-        if (!fits(at, 16ull + 4ull * segCountX2, length)) return badTable(kCmap);
+        if (!t.has(at, 16ull + 4ull * segCountX2)) return badTable(kTagCmap);
         const uint32_t segCount = segCountX2 / 2;
         const uint64_t ends = at + 14ull, starts = ends + segCountX2 + 2, ranges = starts + 2ull * segCountX2;
         // The scan ends at the first segment that reaches the code: the last one must reach 0xFFFF.
-        if (be16(t + ends + 2ull * (segCount - 1)) != 0xFFFF) return badTable(kCmap);
+        if (t.u16(ends + 2ull * (segCount - 1)) != 0xFFFF) return badTable(kTagCmap);
         for (uint32_t i = 0; i < segCount; ++i) {
-            const uint32_t end = be16(t + ends + 2ull * i);
-            const uint32_t start = be16(t + starts + 2ull * i);
-            const uint32_t rangeOffset = be16(t + ranges + 2ull * i);
+            const uint32_t end = t.u16(ends + 2ull * i);
+            const uint32_t start = t.u16(starts + 2ull * i);
+            const uint32_t rangeOffset = t.u16(ranges + 2ull * i);
             if (rangeOffset == 0 || start > end) continue;
             // The entry of the segment's last code is the farthest that a lookup reads.
             const uint64_t last = ranges + 2ull * i + rangeOffset + 2ull * (end - start);
-            if (!fits(last, 2, length)) return badTable(kCmap);
+            if (!t.has(last, 2)) return badTable(kTagCmap);
         }
         return 1;
     }
@@ -54,45 +58,51 @@ int validateSubtable(const TTF_Font* font, uint32_t at) {
 
 uint32_t TTF_findCmapEncoding(const uint8_t* records, uint16_t count, uint16_t platformID,
                               uint16_t encodingID) {
+    Cursor c(Span{records, 8u * count});
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* r = records + 8 * i;
-        if (be16(r) == platformID && be16(r + 2) == encodingID) {
-            const uint32_t offset = be32(r + 4);
-            if (offset != 0) return offset;  // an offset of 0 counts as no record
-        }
+        const uint16_t platform = c.u16();
+        const uint16_t encoding = c.u16();
+        const uint32_t offset = c.u32();
+        // An offset of 0 counts as no record.
+        if (platform == platformID && encoding == encodingID && offset != 0) return offset;
     }
     return 0;
 }
 
 int TTF_selectCmap(TTF_Font* font) {
-    const uint8_t* t = font->cmapTable;
-    const uint32_t length = font->cmapLength;
-    if (!t || length < 4) return badTable(kCmap);
-    const uint16_t numTables = be16(t + 2);
-    if (!fits(4, 8ull * numTables, length)) return badTable(kCmap);
-    uint32_t offset = TTF_findCmapEncoding(t + 4, numTables, 3, 1);
-    if (offset == 0) offset = TTF_findCmapEncoding(t + 4, numTables, 1, 0);
-    if (offset == 0) offset = TTF_findCmapEncoding(t + 4, numTables, 3, 0);
+    const Span t = cmapSpan(font);
+    if (!t.data || t.length < 4) return badTable(kTagCmap);
+    const uint16_t numTables = t.u16(2);
+    if (!t.has(4, 8ull * numTables)) return badTable(kTagCmap);
+    const uint8_t* records = t.data + 4;
+    uint32_t offset = TTF_findCmapEncoding(records, numTables, PLATFORM_WINDOWS, ENCODING_WINDOWS_UNICODE_BMP);
+    if (offset == 0) offset = TTF_findCmapEncoding(records, numTables, PLATFORM_MACINTOSH, ENCODING_MAC_ROMAN);
+    if (offset == 0) offset = TTF_findCmapEncoding(records, numTables, PLATFORM_WINDOWS, ENCODING_WINDOWS_SYMBOL);
     if (offset == 0) {
         TTF_error(TTF_ERR_ENCODING, nullptr);
         return 0;
     }
-    if (!fits(offset, 2, length)) return badTable(kCmap);
+    if (!t.has(offset, 2)) return badTable(kTagCmap);
     if (!validateSubtable(font, offset)) return 0;
-    font->cmapSub = t + offset;
+    font->cmapSub = t.data + offset;
     return 1;
 }
 
 uint16_t TTF_cmapFormat0(const TTF_Font* font, uint16_t code) {
     if (code > 255) return 0;
-    return font->cmapSub[6 + code];
+    const Span sub = subtableSpan(font);
+    return sub.has(6 + code, 1) ? sub.data[6 + code] : 0;
 }
 
 uint16_t TTF_cmapFormat4(const TTF_Font* font, uint16_t code) {
-    const uint8_t* sub = font->cmapSub;
-    const uint32_t segCountX2 = be16(sub + 6);
+    const Span cmap = cmapSpan(font);
+    const Span sub = subtableSpan(font);
+    const uint32_t segCountX2 = sub.u16(6);
     const uint32_t segCount = segCountX2 / 2;
-    const uint8_t* ends = sub + 14;
+    // endCode, the pad, startCode, idDelta and idRangeOffset, checked once for the lookup.
+    const Span arrays = sub.part(14, 4ull * segCountX2 + 2);
+    if (!sub.has(14, 4ull * segCountX2 + 2)) return 0;
+    const uint8_t* ends = arrays.data;
     const uint8_t* starts = ends + segCountX2 + 2;
     const uint8_t* deltas = starts + segCountX2;
     const uint8_t* ranges = deltas + segCountX2;
@@ -104,27 +114,27 @@ uint16_t TTF_cmapFormat4(const TTF_Font* font, uint16_t code) {
     const uint16_t delta = be16(deltas + 2 * i);
     const uint32_t rangeOffset = be16(ranges + 2 * i);
     if (rangeOffset == 0) return static_cast<uint16_t>(code + delta);
-    const uint64_t entry = static_cast<uint64_t>(ranges + 2 * i - font->cmapTable) + rangeOffset + 2ull * (code - start);
-    if (!fits(entry, 2, font->cmapLength)) return 0;  // checked at the open: cannot happen
-    const uint16_t g = be16(font->cmapTable + entry);
+    const uint64_t entry = static_cast<uint64_t>(ranges + 2 * i - cmap.data) + rangeOffset + 2ull * (code - start);
+    if (!cmap.has(entry, 2)) return 0;  // checked at the open: only a file changed since gets here
+    const uint16_t g = cmap.u16(entry);
     return g == 0 ? 0 : static_cast<uint16_t>(g + delta);
 }
 
 uint16_t TTF_cmapFormat6(const TTF_Font* font, uint16_t code) {
-    const uint8_t* sub = font->cmapSub;
-    const uint32_t firstCode = be16(sub + 6);
-    const uint32_t entryCount = be16(sub + 8);
+    const Span sub = subtableSpan(font);
+    const uint32_t firstCode = sub.u16(6);
+    const uint32_t entryCount = sub.u16(8);
     if (code < firstCode || code - firstCode >= entryCount) return 0;
-    return be16(sub + 10 + 2 * (code - firstCode));
+    return sub.u16(10 + 2ull * (code - firstCode));
 }
 
 uint16_t TTF_charToGlyph(const TTF_Font* font, uint16_t code) {
     if (!font->cmapSub) return 0;
     uint16_t glyph;
     switch (TTF_getCmapFormat(font)) {
-    case 0: glyph = TTF_cmapFormat0(font, code); break;
-    case 4: glyph = TTF_cmapFormat4(font, code); break;
-    case 6: glyph = TTF_cmapFormat6(font, code); break;
+    case CMAP_FORMAT_BYTE: glyph = TTF_cmapFormat0(font, code); break;
+    case CMAP_FORMAT_SEGMENTS: glyph = TTF_cmapFormat4(font, code); break;
+    case CMAP_FORMAT_TRIMMED: glyph = TTF_cmapFormat6(font, code); break;
     default: TTF_error(TTF_ERR_ENCODING, nullptr); return 0;
     }
     // A glyph index that the font does not have is the missing-character glyph.

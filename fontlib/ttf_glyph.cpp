@@ -24,10 +24,12 @@ uint32_t currentGlyph(const TTF_GlyphLoad* load) {
 // The outline of glyph g inside one request: refuses an index the font does not have, data
 // outside "glyf", a glyph that contains itself and nesting deeper than the limit.
 int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
-    if (!font->loca || !font->hmtx || !font->glyfTable || g >= TTF_getNumGlyphs(font)) return badGlyph(g);
-    const uint32_t start = font->loca[g], end = font->loca[g + 1];
+    TTF_HorMetric metric;
+    uint32_t start, end;
+    if (!font->glyfTable || !TTF_getGlyphMetric(font, g, &metric) || !TTF_getGlyphOffsets(font, g, &start, &end))
+        return badGlyph(g);
     if (start == end) {
-        TTF_emptyGlyph(&font->hmtx[g], glyph);
+        TTF_emptyGlyph(&metric, glyph);
         return 1;
     }
     if (end < start || end > font->glyfLength) return badGlyph(g);
@@ -35,7 +37,8 @@ int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphL
         if (load->chain[i] == g) return badGlyph(g);  // contains itself
     if (load->depth >= TTF_MAX_COMPONENT_DEPTH + 1) return badGlyph(g);
     load->chain[load->depth++] = static_cast<uint16_t>(g);
-    const int result = TTF_getGlyphData(font, font->glyfTable + start, end - start, &font->hmtx[g], glyph, load);
+    const Span data = Span{font->glyfTable, font->glyfLength}.part(start, end - start);
+    const int result = TTF_getGlyphData(font, data.data, data.length, &metric, glyph, load);
     --load->depth;
     return result;
 }
@@ -52,9 +55,21 @@ int TTF_getGlyphByIndex(const TTF_Font* font, uint16_t glyphIndex, TTF_GlyphData
     TTF_GlyphLoad load;
     std::memset(&load, 0, sizeof load);
     load.componentsLeft = TTF_MAX_COMPONENTS;
+    // A mapped file that was cut short under the font (before or during this request): what is
+    // read of it is not the font.
+    if (viewLost(font)) {
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
     TTF_GlyphData outline;
     std::memset(&outline, 0, sizeof outline);
-    if (!loadGlyph(font, glyphIndex, &outline, &load)) return 0;
+    const int loaded = loadGlyph(font, glyphIndex, &outline, &load);
+    if (viewLost(font)) {
+        if (loaded) TTF_freeGlyphData(&outline);
+        TTF_error(TTF_ERR_READ, font->path);
+        return 0;
+    }
+    if (!loaded) return 0;
     *glyph = outline;
     return 1;
 }
@@ -69,7 +84,7 @@ void TTF_freeGlyphData(TTF_GlyphData* glyph) {
 int TTF_getGlyphData(const TTF_Font* font, const uint8_t* data, uint32_t length,
                      const TTF_HorMetric* metric, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
     if (length < 10) return badGlyph(currentGlyph(load));  // not even a header
-    if (bes16(data) >= 0) return TTF_getSimpleGlyph(data, length, metric, glyph, currentGlyph(load));
+    if (Cursor(Span{data, length}).s16() >= 0) return TTF_getSimpleGlyph(data, length, metric, glyph, currentGlyph(load));
     return TTF_getCompositeGlyph(font, data, length, metric, glyph, load);
 }
 
@@ -103,24 +118,23 @@ constexpr uint32_t kStackFlags = 512;
 
 // The packed flags into parse->flags (numPoints bytes); the x coordinates begin after them.
 int unpackFlags(TTF_SimpleGlyphParse* parse) {
-    const uint8_t* p = parse->packedFlags;
-    const uint8_t* const end = parse->end;
+    Cursor c(Span{parse->packedFlags, static_cast<uint32_t>(parse->end - parse->packedFlags)});
     uint8_t* const flags = parse->flags;
     const uint32_t count = parse->numPoints;
     uint32_t i = 0;
     while (i < count) {
-        if (p >= end) return badGlyph(parse->glyphIndex);
-        const uint8_t flag = *p++;
-        flags[i++] = flag;
-        if (flag & 0x08) {
-            if (p >= end) return badGlyph(parse->glyphIndex);
-            uint32_t repeat = *p++;
-            if (repeat > count - i) repeat = count - i;  // repeats beyond the last point are dropped
-            std::memset(flags + i, flag, repeat);
-            i += repeat;
+        const uint8_t flag = c.u8();
+        if (flag & GLYPH_REPEAT) {
+            uint32_t repeat = c.u8();
+            if (repeat > count - i - 1) repeat = count - i - 1;  // repeats beyond the last point are dropped
+            std::memset(flags + i, flag, repeat + 1);
+            i += repeat + 1;
+        } else {
+            flags[i++] = flag;
         }
+        if (!c.ok()) return badGlyph(parse->glyphIndex);
     }
-    parse->xCoords = p;
+    parse->xCoords = parse->packedFlags + c.offset();
     return 1;
 }
 
@@ -162,29 +176,30 @@ int TTF_simpleGlyphParse(TTF_SimpleGlyphParse* parse, const uint8_t* data, uint3
     parse->end = data + length;
     parse->metric = metric;
     parse->glyphIndex = glyphIndex;
+    const Span glyph{data, length};
     if (length < 10) return badGlyph(glyphIndex);
-    parse->numberOfContours = bes16(data);
-    parse->xMin = bes16(data + 2);
-    parse->yMin = bes16(data + 4);
-    parse->xMax = bes16(data + 6);
-    parse->yMax = bes16(data + 8);
+    Cursor c(glyph);
+    parse->numberOfContours = c.s16();
+    parse->xMin = c.s16();
+    parse->yMin = c.s16();
+    parse->xMax = c.s16();
+    parse->yMax = c.s16();
     if (parse->numberOfContours < 0) return badGlyph(glyphIndex);
     if (parse->numberOfContours == 0) return 1;
     const uint32_t contours = static_cast<uint32_t>(parse->numberOfContours);
     // The end points and instructionLength.
-    if (!fits(10, 2ull * contours + 2, length)) return badGlyph(glyphIndex);
+    if (!glyph.has(10, 2ull * contours + 2)) return badGlyph(glyphIndex);
     int32_t previous = -1;
     for (uint32_t k = 0; k < contours; ++k) {
-        const int32_t endPoint = be16(data + 10 + 2 * k);
+        const int32_t endPoint = c.u16();
         if (endPoint <= previous) return badGlyph(glyphIndex);  // end points must increase
         previous = endPoint;
     }
     if (previous >= 0xFFFF) return badGlyph(glyphIndex);  // the point count must fit 16 bits
     parse->numPoints = static_cast<uint16_t>(previous + 1);
-    const uint32_t instructionsAt = 10 + 2 * contours + 2;
-    const uint32_t instructionLength = be16(data + instructionsAt - 2);
-    if (!fits(instructionsAt, instructionLength, length)) return badGlyph(glyphIndex);
-    parse->packedFlags = data + instructionsAt + instructionLength;
+    const uint32_t instructionLength = c.u16();
+    if (!glyph.has(c.offset(), instructionLength)) return badGlyph(glyphIndex);
+    parse->packedFlags = data + c.offset() + instructionLength;
     return 1;
 }
 
@@ -208,8 +223,7 @@ int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
     built.lsb = parse->metric->lsb;
     built.rsb = static_cast<int32_t>(parse->metric->advanceWidth) - (built.lsb + built.xMax - built.xMin);
     built.numEndPts = parse->numberOfContours;
-    TTF_readEndPoints(parse, &built);
-    if (!TTF_decodeCoordinates(parse, &built)) {
+    if (!TTF_readEndPoints(parse, &built) || !TTF_decodeCoordinates(parse, &built)) {
         TTF_freeGlyphData(&built);
         return 0;
     }
@@ -217,46 +231,55 @@ int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
     return 1;
 }
 
-void TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
-    for (int32_t k = 0; k < parse->numberOfContours; ++k) glyph->endPts[k] = be16(parse->data + 10 + 2 * k);
+int TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
+    // Read again from the file: they must still be the ones the point count came from (the
+    // bytes of a mapped file may have changed since), or the outline would name points it has
+    // not got.
+    Cursor c(Span{parse->data, static_cast<uint32_t>(parse->end - parse->data)}, 10);
+    int32_t previous = -1;
+    for (int32_t k = 0; k < parse->numberOfContours; ++k) {
+        const int32_t endPoint = c.u16();
+        if (endPoint <= previous) return badGlyph(parse->glyphIndex);
+        glyph->endPts[k] = previous = endPoint;
+    }
+    if (!c.ok() || previous + 1 != parse->numPoints) return badGlyph(parse->glyphIndex);
+    return 1;
 }
 
 namespace {
 
-// One pass over the points: the x coordinates (short bit 0x02, same-or-positive bit 0x10) or the
-// y coordinates (0x04, 0x20). At most 65535 points of at most 32767 each: the sums stay inside
-// 32 bits. False when the coordinates run past the glyph's data.
+// One pass over the points: the x coordinates (GLYPH_X_SHORT, GLYPH_X_SAME_OR_POSITIVE) or
+// the y coordinates (GLYPH_Y_SHORT, GLYPH_Y_SAME_OR_POSITIVE). At most 65535 points of at most
+// 32767 each: the sums stay inside 32 bits. False when the coordinates run past the glyph's
+// data.
 template <uint8_t kShortBit, uint8_t kSameBit, int32_t TTF_POINT::*kAxis>
 bool decodeAxis(const TTF_SimpleGlyphParse* parse, const uint8_t*& at, TTF_POINT* points) {
     const uint8_t* const flags = parse->flags;
-    const uint8_t* const end = parse->end;
     const uint32_t count = parse->numPoints;
-    const uint8_t* p = at;
+    Cursor c(Span{at, static_cast<uint32_t>(parse->end - at)});
     int32_t value = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t f = flags[i];
         if (f & kShortBit) {
-            if (end - p < 1) return false;
-            const int32_t d = *p++;
+            const int32_t d = c.u8();
             value += (f & kSameBit) ? d : -d;
         } else if (!(f & kSameBit)) {
-            if (end - p < 2) return false;
-            value += bes16(p);
-            p += 2;
+            value += c.s16();
         }
         points[i].*kAxis = value;
     }
-    at = p;
+    if (!c.ok()) return false;
+    at += c.offset();
     return true;
 }
 
 }  // namespace
 
 int TTF_decodeCoordinates(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
-    for (uint32_t i = 0; i < parse->numPoints; ++i) glyph->points[i].onCurve = parse->flags[i] & 0x01;
+    for (uint32_t i = 0; i < parse->numPoints; ++i) glyph->points[i].onCurve = parse->flags[i] & GLYPH_ON_CURVE;
     const uint8_t* p = parse->xCoords;
-    if (!decodeAxis<0x02, 0x10, &TTF_POINT::x>(parse, p, glyph->points) ||
-        !decodeAxis<0x04, 0x20, &TTF_POINT::y>(parse, p, glyph->points))
+    if (!decodeAxis<GLYPH_X_SHORT, GLYPH_X_SAME_OR_POSITIVE, &TTF_POINT::x>(parse, p, glyph->points) ||
+        !decodeAxis<GLYPH_Y_SHORT, GLYPH_Y_SAME_OR_POSITIVE, &TTF_POINT::y>(parse, p, glyph->points))
         return badGlyph(parse->glyphIndex);
     return 1;
 }
@@ -293,54 +316,43 @@ int TTF_getCompositeGlyph(const TTF_Font* font, const uint8_t* data, uint32_t le
 
 int TTF_parseComponents(const uint8_t* data, uint32_t length, DynArray* components, TTF_GlyphLoad* load) {
     const uint32_t glyphIndex = currentGlyph(load);
-    uint32_t at = 10;
+    Cursor c(Span{data, length}, 10);
     uint16_t flags;
     do {
         if (load) {
             if (load->componentsLeft <= 0) return badGlyph(glyphIndex);
             --load->componentsLeft;
         }
-        TTF_Component c;
-        std::memset(&c, 0, sizeof c);
-        c.s00 = c.s11 = 1.0f;
-        if (!fits(at, 4, length)) return badGlyph(glyphIndex);
-        c.flags = flags = be16(data + at);
-        c.glyphIndex = be16(data + at + 2);
-        at += 4;
-        if (flags & 0x0001) {
-            if (!fits(at, 4, length)) return badGlyph(glyphIndex);
-            c.arg1 = bes16(data + at);
-            c.arg2 = bes16(data + at + 2);
-            at += 4;
+        TTF_Component component;
+        std::memset(&component, 0, sizeof component);
+        component.s00 = component.s11 = 1.0f;
+        component.flags = flags = c.u16();
+        component.glyphIndex = c.u16();
+        if (flags & COMPONENT_ARGS_ARE_WORDS) {
+            component.arg1 = c.s16();
+            component.arg2 = c.s16();
         } else {
-            if (!fits(at, 2, length)) return badGlyph(glyphIndex);
-            c.arg1 = static_cast<int8_t>(data[at]);
-            c.arg2 = static_cast<int8_t>(data[at + 1]);
-            at += 2;
+            component.arg1 = c.s8();
+            component.arg2 = c.s8();
         }
-        if (flags & 0x0008) {
-            if (!fits(at, 2, length)) return badGlyph(glyphIndex);
-            c.s00 = c.s11 = TTF_F2Dot14ToFloat(be16(data + at));
-            at += 2;
-        } else if (flags & 0x0040) {
-            if (!fits(at, 4, length)) return badGlyph(glyphIndex);
-            c.s00 = TTF_F2Dot14ToFloat(be16(data + at));
-            c.s11 = TTF_F2Dot14ToFloat(be16(data + at + 2));
-            at += 4;
-        } else if (flags & 0x0080) {
-            if (!fits(at, 8, length)) return badGlyph(glyphIndex);
-            c.s00 = TTF_F2Dot14ToFloat(be16(data + at));
-            c.s01 = TTF_F2Dot14ToFloat(be16(data + at + 2));
-            c.s10 = TTF_F2Dot14ToFloat(be16(data + at + 4));
-            c.s11 = TTF_F2Dot14ToFloat(be16(data + at + 6));
-            at += 8;
+        if (flags & COMPONENT_SCALE) {
+            component.s00 = component.s11 = TTF_F2Dot14ToFloat(c.u16());
+        } else if (flags & COMPONENT_XY_SCALE) {
+            component.s00 = TTF_F2Dot14ToFloat(c.u16());
+            component.s11 = TTF_F2Dot14ToFloat(c.u16());
+        } else if (flags & COMPONENT_TWO_BY_TWO) {
+            component.s00 = TTF_F2Dot14ToFloat(c.u16());
+            component.s01 = TTF_F2Dot14ToFloat(c.u16());
+            component.s10 = TTF_F2Dot14ToFloat(c.u16());
+            component.s11 = TTF_F2Dot14ToFloat(c.u16());
         }
-        const int status = ArrayAdd(components, &c);
+        if (!c.ok()) return badGlyph(glyphIndex);  // the record runs past the glyph's data
+        const int status = ArrayAdd(components, &component);
         if (status != DYNARRAY_OK) {
             ArrayStatusPrint(status);
             return 0;
         }
-    } while (flags & 0x0020);
+    } while (flags & COMPONENT_MORE);
     const auto* list = static_cast<const TTF_Component*>(ArrayData(components));
     for (int32_t i = 0; i < ArrayCount(components); ++i) TTF_printComponent(&list[i]);
     return 1;
@@ -449,10 +461,11 @@ int TTF_compositeGlyphBuild(const uint8_t* data, const TTF_HorMetric* metric,
                             TTF_CompositeArrays* collection, TTF_GlyphData* glyph) {
     TTF_GlyphData built;
     std::memset(&built, 0, sizeof built);
-    built.xMin = bes16(data + 2);
-    built.yMin = bes16(data + 4);
-    built.xMax = bes16(data + 6);
-    built.yMax = bes16(data + 8);
+    Cursor header(Span{data, 10}, 2);  // the caller has checked the 10-byte header
+    built.xMin = header.s16();
+    built.yMin = header.s16();
+    built.xMax = header.s16();
+    built.yMax = header.s16();
     built.lsb = metric->lsb;
     built.rsb = static_cast<int32_t>(metric->advanceWidth) - (built.lsb + built.xMax - built.xMin);
     built.numEndPts = ArrayCount(&collection->endPts);
@@ -472,20 +485,21 @@ void TTF_printComponent(const TTF_Component* component) {
         const char* set;
         const char* unset;
     } marks[] = {
-        {0x0001, "W+ ", "W- "},   {0x0002, "V+ ", "V- "},   {0x0004, "R+ ", "R- "},
-        {0x0008, "US+ ", "US- "}, {0x0020, "C+ ", "C- "},   {0x0040, "NS+ ", "NS- "},
-        {0x0080, "T+ ", "T- "},   {0x0100, "I+ ", "I- "},   {0x0200, "M+ ", "M- "},
-        {0x0400, "O+ ", "O- "},
+        {COMPONENT_ARGS_ARE_WORDS, "W+ ", "W- "},  {COMPONENT_ARGS_ARE_XY, "V+ ", "V- "},
+        {COMPONENT_ROUND_XY_TO_GRID, "R+ ", "R- "}, {COMPONENT_SCALE, "US+ ", "US- "},
+        {COMPONENT_MORE, "C+ ", "C- "},            {COMPONENT_XY_SCALE, "NS+ ", "NS- "},
+        {COMPONENT_TWO_BY_TWO, "T+ ", "T- "},      {COMPONENT_INSTRUCTIONS, "I+ ", "I- "},
+        {COMPONENT_USE_MY_METRICS, "M+ ", "M- "},  {COMPONENT_OVERLAP, "O+ ", "O- "},
     };
     std::printf("\nindex: %4u  ", static_cast<unsigned>(component->glyphIndex));
     for (const auto& mark : marks) std::fputs((component->flags & mark.bit) ? mark.set : mark.unset, stdout);
     std::printf("\n arg1: %i", static_cast<int>(component->arg1));
     std::printf("\n arg2: %i", static_cast<int>(component->arg2));
-    if (component->flags & 0x0008) std::printf("\n scale : %f", static_cast<double>(component->s00));
-    if (component->flags & 0x0040)
+    if (component->flags & COMPONENT_SCALE) std::printf("\n scale : %f", static_cast<double>(component->s00));
+    if (component->flags & COMPONENT_XY_SCALE)
         std::printf("\n x-scale: %f \n y-scale: %f", static_cast<double>(component->s00),
                     static_cast<double>(component->s11));
-    if (component->flags & 0x0080)
+    if (component->flags & COMPONENT_TWO_BY_TWO)
         std::printf("\n s00: %f \n s01: %f \n s10: %f \n s11: %f \n", static_cast<double>(component->s00),
                     static_cast<double>(component->s01), static_cast<double>(component->s10),
                     static_cast<double>(component->s11));

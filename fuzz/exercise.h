@@ -47,10 +47,21 @@ inline unsigned touchGlyph(const TTF_GlyphData& g) {
     return sum;
 }
 
-inline unsigned exerciseFontFile(const char* path, size_t sizeHint, const Limits& limits = {}) {
+// A font to exercise: the file at path (the add-in's way in), or size bytes in memory (data not
+// null; path then only names them in the error texts).
+struct FontSource {
+    const char* path;
+    const uint8_t* data;
+    size_t size;  // for a file, its size
+};
+
+inline unsigned exerciseFont(const FontSource& source, const Limits& limits = {}) {
+    const size_t sizeHint = source.size;
     unsigned sum = 0;
     TTF_Font font{};
-    if (TTF_initialize(&font, path) == 1) {
+    const int opened = source.data ? TTF_initializeMemory(&font, source.data, source.size, source.path)
+                                   : TTF_initialize(&font, source.path);
+    if (opened == 1) {
         sum += touchWide(TTF_getCopyright(&font));
         sum += touchWide(TTF_getFullName(&font));
         sum += touchWide(TTF_getVersionString(&font));
@@ -106,11 +117,17 @@ inline unsigned exerciseFontFile(const char* path, size_t sizeHint, const Limits
     // The font menu's light lookup of the full name, on the same bytes.
     TTF_Font light{};
     char16_t* name = nullptr;
-    if (TTF_getFileFontName(&light, path, &name) == 1 && name) {
+    const int named = source.data ? TTF_getMemoryFontName(&light, source.data, source.size, source.path, &name)
+                                  : TTF_getFileFontName(&light, source.path, &name);
+    if (named == 1 && name) {
         sum += touchWide(name);
         std::free(name);
     }
     return sum;
+}
+
+inline unsigned exerciseFontFile(const char* path, size_t size, const Limits& limits = {}) {
+    return exerciseFont(FontSource{path, nullptr, size}, limits);
 }
 
 }  // namespace vyxfuzz

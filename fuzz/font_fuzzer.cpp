@@ -1,18 +1,9 @@
-// libFuzzer target: arbitrary bytes opened as a font file. The library reads fonts by path, so
-// each input goes to a temporary file of this process first.
+// libFuzzer target: arbitrary bytes opened as a font, straight from memory (the library's open
+// over bytes in memory reads them as it reads a file's view).
 #include "exercise.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace {
-
-std::string g_path;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The library reports every broken font on standard error and lists composite glyphs on
@@ -30,16 +21,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         *argc += 1;
         *argv = args.data();
     }
-    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    g_path = std::string(dir) + "/vyx_font_fuzz_" + std::to_string(getpid()) + ".ttf";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(g_path.c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    vyxfuzz::exerciseFontFile(g_path.c_str(), size);
+    static const uint8_t empty = 0;  // an empty input is still bytes in memory, not a path
+    vyxfuzz::exerciseFont(vyxfuzz::FontSource{"fuzz input", data ? data : &empty, size});
     return 0;
 }

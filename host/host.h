@@ -13,8 +13,9 @@
 //                              Session::add_expect("section", expect_section),
 //                              on_reset(clear_my_state), on_unload(release_my_objects), true);
 // model.h gives the part model (features carry their element tree, section and parameters),
-// menus.h the menus, selection.h the selections; pending.cpp answers the calls that no part
-// implements yet.
+// menus.h the menus, selection.h the selections, section.h the sketch sections, elemtree.h the
+// element trees and the features made from them, parameter.h the feature parameters, display.h
+// the display objects, modelfile.h the model file and render.h its drawing.
 
 #include "ProToolkit.h"
 

@@ -1,6 +1,6 @@
-// Where the tables lie in the file: the open reads nearby tables together and the glyph data on
-// its own, so one small font laid out in many ways must give the same font every time, and a
-// file cut short inside a table is refused as before.
+// Where the tables lie in the file: the open finds every table in one view of the file wherever
+// the directory puts it, so one small font laid out in many ways must give the same font every
+// time, and a file cut short inside a table is refused at the open.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -158,7 +158,18 @@ TEST(FontFile, ShortLocaOffsetsAreDoubled) {
     with.table("glyf") = sfnt::Bytes(48, 0);
     OpenFont f(with);
     ASSERT_TRUE(f.ok()) << f.errors();
-    EXPECT_EQ(std::vector<uint32_t>(f.font()->loca, f.font()->loca + 4), (std::vector<uint32_t>{0, 20, 20, 48}));
+    std::vector<uint32_t> offsets;
+    for (uint32_t g = 0; g < 3; ++g) {
+        uint32_t start = 1, end = 1;
+        ASSERT_EQ(TTF_getGlyphOffsets(f.font(), g, &start, &end), 1);
+        offsets.push_back(start);
+        if (g == 2) offsets.push_back(end);
+    }
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 20, 20, 48}));
+    uint32_t start = 1, end = 1;
+    EXPECT_EQ(TTF_getGlyphOffsets(f.font(), 3, &start, &end), 0);  // no such glyph
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
 }
 
 TEST(FontFile, LongLocaOffsets) {
@@ -166,9 +177,13 @@ TEST(FontFile, LongLocaOffsets) {
     b.indexToLocFormat = 1;
     OpenFont f(b);
     ASSERT_TRUE(f.ok()) << f.errors();
-    EXPECT_EQ(f.font()->loca[0], 0u);
-    EXPECT_EQ(f.font()->loca[1], 0u);
-    EXPECT_EQ(f.font()->loca[2], b.locaOffsets()[2]);
+    uint32_t start = 1, end = 1;
+    ASSERT_EQ(TTF_getGlyphOffsets(f.font(), 0, &start, &end), 1);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    ASSERT_EQ(TTF_getGlyphOffsets(f.font(), 1, &start, &end), 1);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, b.locaOffsets()[2]);
 }
 
 TEST(FontFile, ShortHorizontalMetricsRepeatTheLastAdvance) {
@@ -178,7 +193,10 @@ TEST(FontFile, ShortHorizontalMetricsRepeatTheLastAdvance) {
     b.numberOfHMetrics = 2;
     OpenFont f(b);
     ASSERT_TRUE(f.ok()) << f.errors();
-    const TTF_HorMetric* m = f.font()->hmtx;
+    TTF_HorMetric m[6];
+    for (uint32_t g = 0; g < 5; ++g) ASSERT_EQ(TTF_getGlyphMetric(f.font(), g, &m[g]), 1) << g;
+    EXPECT_EQ(TTF_getGlyphMetric(f.font(), 5, &m[5]), 0);  // no such glyph
+    EXPECT_EQ(m[5].advanceWidth, 0);
     EXPECT_EQ(m[0].advanceWidth, 300);
     EXPECT_EQ(m[0].lsb, 1);
     EXPECT_EQ(m[1].advanceWidth, 401);

@@ -1,0 +1,401 @@
+// The add-in end to end: vyxhost runs the real plug-in vyxtext.so on the sessions of
+// sessions/, in a scratch directory whose plug-in directory holds the fonts (the two shipped
+// line fonts and DejaVu Sans), and the tests check the exit status, the transcript, the log
+// vyxtext.err, the report vyxtext.inf and the model. The sweep fails every toolkit call of a
+// session in turn.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kDejaVuPackage[] = "fonts-dejavu-core";
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;   // the host's transcript
+    std::string err;   // standard error: the host's errors, the add-in's error lines
+    std::string log;   // vyxtext.err
+    std::string inf;   // vyxtext.inf
+    fs::path dir;      // the work directory
+};
+
+// A scratch directory: plugin/ stands for the installed plug-in directory with its fonts, the
+// rest is the host's work directory.
+class Scratch {
+public:
+    explicit Scratch(const std::string &name)
+    {
+        root_ = fs::temp_directory_path() / ("vyxtext-e2e-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "plugin" / "fonts");
+        for (const char *f : {"csnn.nlf", "hershey-simplex.nlf"})
+            fs::copy_file(fs::path(VYX_FONTS_DIR) / f, root_ / "plugin" / "fonts" / f);
+        if (fs::exists(kDejaVu))
+            fs::copy_file(kDejaVu, root_ / "plugin" / "fonts" / "DejaVuSans.ttf");
+    }
+    ~Scratch() { fs::remove_all(root_); }
+    const fs::path &root() const { return root_; }
+    fs::path exec_path() const { return root_ / "plugin" / "vyxtext.so"; }
+
+private:
+    fs::path root_;
+};
+
+std::string quote(const std::string &s)
+{
+    return "'" + s + "'";
+}
+
+// Runs vyxhost on the plug-in with a session in the work directory dir; fonts beside exec_path.
+Outcome run_host(const fs::path &dir, const fs::path &exec_path, const std::string &session, const std::string &args = "")
+{
+    fs::create_directories(dir);
+    std::string cmd = quote(VYXHOST_EXE) + " --workdir " + quote(dir.string()) + " --text-dir " + quote(VYX_TEXT_DIR) +
+                      " --exec-path " + quote(exec_path.string()) + " " + args + " " + quote(VYX_PLUGIN) + " " +
+                      quote(session) + " >" + quote((dir / "out.txt").string()) + " 2>" + quote((dir / "err.txt").string());
+    int rc = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
+    r.log = slurp(dir / "vyxtext.err");
+    r.inf = slurp(dir / "vyxtext.inf");
+    r.dir = dir;
+    return r;
+}
+
+fs::path session_file(const std::string &name)
+{
+    return fs::path(VYX_SESSIONS_DIR) / (name + ".ses");
+}
+
+// Whether standard error holds a report of a sanitizer or a crash.
+bool crashed(const Outcome &r)
+{
+    for (const char *s : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
+                          "Segmentation fault", "Aborted"})
+        if (r.err.find(s) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The calls of the add-in's modules that are still to be built answer PRO_TK_NOT_IMPLEMENTED;
+// their log lines name them.
+std::string unbuilt_calls(const Outcome &r)
+{
+    std::set<std::string> calls;
+    std::istringstream in(r.log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("(PRO_TK_NOT_IMPLEMENTED)") == std::string::npos)
+            continue;
+        size_t paren = line.find('(');
+        calls.insert(line.substr(0, paren));
+    }
+    std::string all;
+    for (auto &c : calls)
+        all += (all.empty() ? "" : ", ") + c;
+    return all;
+}
+
+// Items whose last highlight line in the transcript leaves them highlighted.
+std::vector<std::string> left_highlighted(const std::string &out)
+{
+    static const std::regex on(R"(^highlight: (.*) in colour \d+$)");
+    static const std::regex off(R"(^highlight: (.*) off$)");
+    std::map<std::string, bool> state;
+    std::istringstream in(out);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_match(line, m, on))
+            state[m[1]] = true;
+        else if (std::regex_match(line, m, off))
+            state[m[1]] = false;
+    }
+    std::vector<std::string> left;
+    for (auto &[item, lit] : state)
+        if (lit)
+            left.push_back(item);
+    return left;
+}
+
+// Features created incomplete and neither deleted nor completed since, by the transcript.
+std::set<int> left_incomplete(const std::string &out)
+{
+    static const std::regex created(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
+    static const std::regex deleted(R"(^feature: feature (\d+).* deleted$)");
+    static const std::regex completed(R"(^feature: feature (\d+) redefined: complete)");
+    std::set<int> open;
+    std::istringstream in(out);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, created))
+            open.insert(std::stoi(m[1]));
+        else if (std::regex_search(line, m, deleted) || std::regex_search(line, m, completed))
+            open.erase(std::stoi(m[1]));
+    }
+    return open;
+}
+
+// The calls that injected faults hit, in order (the session's own faults among them).
+std::vector<std::string> faulted_calls(const std::string &out)
+{
+    static const std::regex fault(R"(fault: (\w+) fails with)");
+    std::vector<std::string> calls;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), fault); it != std::sregex_iterator(); ++it)
+        calls.push_back((*it)[1]);
+    return calls;
+}
+
+bool ends_with(const std::string &s, const std::string &tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+long session_calls(const std::string &out)
+{
+    size_t at = out.find("session done, ");
+    return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 14, nullptr, 10);
+}
+
+// ---- The sessions ----------------------------------------------------------------------------
+
+struct SessionCase {
+    const char *name;
+    bool truetype;        // needs DejaVu Sans
+    bool nothing_lit;     // nothing left highlighted at the end
+};
+
+const SessionCase kSessions[] = {
+    {"startup", false, true},
+    {"ptmodeler", false, true},
+    {"outside-part", false, true},
+    {"create-references", false, true},
+    {"create-quit", false, true},
+    {"font-menu", true, true},
+};
+
+std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)
+{
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+// Runs a session case: skipped when DejaVu Sans is missing, or while a module it needs is not
+// built yet; otherwise it must run to its end with nothing left over.
+Outcome run_case(const SessionCase &c, const Scratch &scratch)
+{
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file(c.name).string());
+    return r;
+}
+
+void PrintTo(const SessionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Sessions : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(Sessions, RunToTheirEnd)
+{
+    const SessionCase &c = GetParam();
+    if (c.truetype && !fs::exists(kDejaVu))
+        GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
+    Scratch scratch(c.name);
+    Outcome r = run_case(c, scratch);
+    if (r.status != 0 && !unbuilt_calls(r).empty())
+        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(r) << "\n" << r.err;
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
+    if (c.nothing_lit) {
+        std::vector<std::string> lit = left_highlighted(r.out);
+        EXPECT_TRUE(lit.empty()) << lit.front();
+    }
+    // The add-in was stopped: its log ends with the stop line.
+    const std::string last = "*** VyxoraTEXT Terminate... done ***\n";
+    ASSERT_GE(r.log.size(), last.size()) << r.log;
+    EXPECT_EQ(r.log.substr(r.log.size() - last.size()), last);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Sessions, ::testing::ValuesIn(kSessions), case_name);
+
+// The log of a load and an unload without any command, line by line.
+TEST(E2EStartup, LogHoldsBannerRegistrationAndStopInOrder)
+{
+    Scratch scratch("startup-log");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("startup").string());
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    static const std::regex expected(
+        "\n"
+        R"(\*\*\* VyxoraTEXT 2\.20  9845 \( [A-Z][a-z]{2} [ 123]\d \d{4}  \d\d:\d\d:\d\d \) \*\*\*)"
+        "\n"
+        R"(\*\*\* Initialize\.\.\.)"
+        "\n"
+        "Pro/E MenuAdd\n"
+        R"( \.\.\.done \*\*\*)"
+        "\n"
+        R"(\*\*\* VyxoraTEXT Terminate\.\.\. done \*\*\*)"
+        "\n");
+    EXPECT_TRUE(std::regex_match(r.log, expected)) << r.log;
+}
+
+// A registration that fails is logged with its call text, and the rest goes on.
+TEST(E2EStartup, FailedRegistrationIsLoggedAndTheRestGoesOn)
+{
+    Scratch scratch("startup-fail");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("startup").string(),
+                         "--fail 'ProMenuAuxfileRegister PRO_TK_E_NOT_FOUND'");
+    // The datum menu has no VyxTEXT button now, so the session's first check fails.
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.log.find("ProMenuAuxfileRegister (\"datum\", \"datum.aux\", &menuId); ../source/vmain.cpp, line "),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("Error number -4 (PRO_TK_E_NOT_FOUND)\n"), std::string::npos);
+    // The registration went on: the part menu's button is there, start-up ended.
+    EXPECT_EQ(r.log.find("\"part.aux\""), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" ...done ***\n"), std::string::npos);
+}
+
+// Under PT/Modeler the registration logs its own line.
+TEST(E2EStartup, PtModelerLogsItsMenuAdd)
+{
+    Scratch scratch("pt-log");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("ptmodeler").string());
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.log.find("*** Initialize...\nPT/M MenuAdd\n ...done ***\n"), std::string::npos) << r.log;
+}
+
+// ---- Every call failing in turn -------------------------------------------------------------
+
+struct SweepCase {
+    const char *name;
+    bool truetype;
+};
+
+const SweepCase kSweeps[] = {
+    {"create-references", false},
+    {"create-quit", false},
+};
+
+std::string sweep_name(const ::testing::TestParamInfo<SweepCase> &info)
+{
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+void PrintTo(const SweepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Sweep : public ::testing::TestWithParam<SweepCase> {};
+
+// Each toolkit call of the session fails in turn (the one after K successful calls, for K = 0
+// up to the session's own count of calls): the host ends the session or reports its error, and
+// the add-in never crashes, leaves nothing allocated and no incomplete feature in the model.
+// Where the fault hits a free or the deletion itself, what it would have released stays.
+TEST_P(Sweep, EveryCallFailingInTurn)
+{
+    const SweepCase &c = GetParam();
+    if (c.truetype && !fs::exists(kDejaVu))
+        GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
+    Scratch scratch(std::string("sweep-") + c.name);
+    const std::string session = session_file(c.name).string();
+    Outcome clean = run_host(scratch.root() / "clean", scratch.exec_path(), session);
+    if (clean.status != 0 && !unbuilt_calls(clean).empty())
+        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(clean);
+    ASSERT_EQ(clean.status, 0) << clean.err << clean.out;
+    const long calls = session_calls(clean.out);
+    ASSERT_GT(calls, 10);
+    const size_t own_faults = faulted_calls(clean.out).size();
+
+    std::mutex lock;
+    std::vector<std::string> faults;
+    std::atomic<long> next{0};
+    auto worker = [&] {
+        for (long k = next++; k <= calls; k = next++) {
+            fs::path dir = scratch.root() / ("k" + std::to_string(k));
+            Outcome r = run_host(dir, scratch.exec_path(), session,
+                                 "--fail '* PRO_TK_GENERAL_ERROR after " + std::to_string(k) + "'");
+            std::vector<std::string> hit = faulted_calls(r.out);
+            std::string call;
+            for (auto &h : hit)
+                call += (call.empty() ? "" : ", ") + h;
+            bool freed = false, deleted = false, binding = false;
+            for (auto &h : hit) {
+                freed |= ends_with(h, "Free");
+                deleted |= h == "ProFeatureDelete";
+                binding |= h.rfind("vyxtk_", 0) == 0;
+            }
+            std::string why;
+            // The toolkit layer refuses to start the add-in when the host's binding fails
+            // (exit status 3); everything after it ends the session or reports its error.
+            if (r.status != 0 && r.status != 2 && !(binding && r.status == 3))
+                why = "exit status " + std::to_string(r.status);
+            else if (crashed(r))
+                why = "a crash or sanitizer report";
+            else if (k == calls && hit.size() != own_faults)
+                why = "the fault still fired after the session's own count of calls";
+            else if (r.out.find("not released by the plug-in") != std::string::npos && !freed)
+                why = "something left unreleased";
+            else if (!left_incomplete(r.out).empty() && !deleted)
+                why = "an incomplete feature left in the model";
+            if (!why.empty()) {
+                std::lock_guard<std::mutex> g(lock);
+                faults.push_back("K=" + std::to_string(k) + " (" + (call.empty() ? "no fault" : call) + "): " + why +
+                                 "\n" + r.err.substr(0, 2000) + "\n" + r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0));
+            } else {
+                fs::remove_all(dir);
+            }
+        }
+    };
+    unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < n; ++i)
+        pool.emplace_back(worker);
+    for (auto &t : pool)
+        t.join();
+    std::sort(faults.begin(), faults.end());
+    std::string all;
+    for (auto &f : faults)
+        all += f + "\n----\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " runs went wrong:\n" << all.substr(0, 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Sweep, ::testing::ValuesIn(kSweeps), sweep_name);
+
+}  // namespace

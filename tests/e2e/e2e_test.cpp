@@ -201,6 +201,7 @@ const SessionCase kSessions[] = {
     {"ptmodeler", false, true},
     {"outside-part", false, true},
     {"create-references", false, true},
+    {"failed-calls", false, true},
     {"create-quit", false, true},
     {"font-menu", true, true},
 };
@@ -296,6 +297,54 @@ TEST(E2EStartup, PtModelerLogsItsMenuAdd)
     Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("ptmodeler").string());
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_NE(r.log.find("*** Initialize...\nPT/M MenuAdd\n ...done ***\n"), std::string::npos) << r.log;
+}
+
+// ---- Commands the host leaves unfinished ----------------------------------------------------
+
+// The start of a create up to its command menus.
+const char kCreateToMenus[] =
+    "mode part\n"
+    "button \"datum\" \"VyxTEXT\"\n"
+    "pick BLOCK_FRONT at 50 25 30\n"
+    "button \"TEXT DIR\" \"Okay\"\n"
+    "pick BLOCK_TOP at 50 50 15\n"
+    "pick BLOCK_RIGHT at 100 25 15\n";
+
+Outcome run_text(const Scratch &scratch, const std::string &text)
+{
+    fs::path file = scratch.root() / "session.ses";
+    std::ofstream(file) << text;
+    return run_host(scratch.root() / "work", scratch.exec_path(), file.string());
+}
+
+// A session that stops while the command menus wait: the host's menu loop ends without Done
+// or Quit, and the add-in abandons the create as Quit does.
+TEST(E2EUnfinished, MenusEndedByTheHostAbandonTheCreate)
+{
+    Scratch scratch("unfinished-menus");
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) + "button \"DONE/QUIT\" \"Nothing\"\n");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.log.find("!!! Menus ended without Done or Quit\n... Quit\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("menu: close \"VYX TEXT\""), std::string::npos) << r.out;
+}
+
+// A session that ends while ORIENT REF is up (the host's own loop waits): the add-in's copy of
+// the sketch plane is released when the host unloads it.
+TEST(E2EUnfinished, OrientationMenuLeftOpenReleasesTheSketchPlane)
+{
+    Scratch scratch("unfinished-orient");
+    Outcome r = run_text(scratch,
+                         "mode part\n"
+                         "button \"datum\" \"VyxTEXT\"\n"
+                         "pick BLOCK_FRONT at 50 25 30\n"
+                         "button \"TEXT DIR\" \"Okay\"\n"
+                         "abort\n"
+                         "expect menu \"ORIENT REF\" usable\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_TRUE(left_highlighted(r.out).empty()) << r.out;
 }
 
 // ---- Every call failing in turn -------------------------------------------------------------

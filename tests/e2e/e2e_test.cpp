@@ -107,6 +107,17 @@ bool crashed(const Outcome &r)
     return false;
 }
 
+// Whether the only report on standard error is a leak report.
+bool only_leaks(const Outcome &r)
+{
+    if (r.err.find("ERROR: LeakSanitizer") == std::string::npos)
+        return false;
+    for (const char *s : {"ERROR: AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "Segmentation fault"})
+        if (r.err.find(s) != std::string::npos)
+            return false;
+    return true;
+}
+
 // The calls of the add-in's modules that are still to be built answer PRO_TK_NOT_IMPLEMENTED;
 // their log lines name them.
 std::string unbuilt_calls(const Outcome &r)
@@ -410,12 +421,18 @@ TEST_P(Sweep, EveryCallFailingInTurn)
                 deleted |= h == "ProFeatureDelete";
                 binding |= h.rfind("vyxtk_", 0) == 0;
             }
+            // A release that fails leaves what it would have released: a failed free, or the
+            // failed size query of an entity array's release, whose records then cannot be
+            // reached (the leak checker reports them).
+            bool release_failed =
+                freed || r.log.find("ProArraySizeGet( *array, &n ); ../source/ent2d.cpp") != std::string::npos;
+            bool leaked = only_leaks(r) && release_failed;
             std::string why;
             // The toolkit layer refuses to start the add-in when the host's binding fails
             // (exit status 3); everything after it ends the session or reports its error.
-            if (r.status != 0 && r.status != 2 && !(binding && r.status == 3))
+            if (r.status != 0 && r.status != 2 && !(binding && r.status == 3) && !leaked)
                 why = "exit status " + std::to_string(r.status);
-            else if (crashed(r))
+            else if (crashed(r) && !leaked)
                 why = "a crash or sanitizer report";
             else if (k == calls && hit.size() != own_faults)
                 why = "the fault still fired after the session's own count of calls";

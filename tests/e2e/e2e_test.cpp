@@ -213,6 +213,7 @@ const SessionCase kSessions[] = {
     {"outside-part", false, true},
     {"create-references", false, true},
     {"failed-calls", false, true},
+    {"no-text", false, true},
     {"create-quit", false, true},
     {"font-menu", true, true},
 };

@@ -201,21 +201,68 @@ long session_calls(const std::string &out)
 
 // ---- The sessions ----------------------------------------------------------------------------
 
+// Checks of a session beyond its own expect lines.
+void no_check(const Outcome &) {}
+
+// The saved model loads again equal: saved after the load, it is the same file.
+void reload_equal(const Outcome &r)
+{
+    std::string saved = slurp(r.dir / "done.json");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, slurp(r.dir / "reloaded.json"));
+}
+
+long count_matches(const std::string &text, const std::regex &re)
+{
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+}
+
+// Bent onto the circle, the horizontal strokes of the TrueType outlines became arcs.
+void sections_hold_arcs(const Outcome &r)
+{
+    static const std::regex arc(R"("kind":\s*"arc")");
+    EXPECT_GT(count_matches(slurp(r.dir / "truetype.json"), arc), 0);
+}
+
+// The solver's messages on standard error, as the add-in prints them.
+void solver_messages_printed(const Outcome &r)
+{
+    EXPECT_NE(r.err.find("Solve ERROR\nError 0 message: Section is underdimensioned\n"
+                         "Error 1 message: Entity 7 is degenerate\n"),
+              std::string::npos)
+        << r.err;
+}
+
+// Each Flip mirrors the direction sample: the pictures after an even number of flips are the
+// same, those after an odd number differ from them.
+void flips_mirror(const Outcome &r)
+{
+    std::string f0 = slurp(r.dir / "flip-0.svg"), f1 = slurp(r.dir / "flip-1.svg");
+    EXPECT_FALSE(f0.empty());
+    EXPECT_NE(f0, f1);
+    EXPECT_EQ(f0, slurp(r.dir / "flip-2.svg"));
+    EXPECT_EQ(f1, slurp(r.dir / "flip-3.svg"));
+}
+
 struct SessionCase {
     const char *name;
-    bool truetype;        // needs DejaVu Sans
-    bool nothing_lit;     // nothing left highlighted at the end
+    bool truetype;                     // needs DejaVu Sans
+    void (*check)(const Outcome &);    // more than the session's own expect lines
 };
 
 const SessionCase kSessions[] = {
-    {"startup", false, true},
-    {"ptmodeler", false, true},
-    {"outside-part", false, true},
-    {"create-references", false, true},
-    {"failed-calls", false, true},
-    {"no-text", false, true},
-    {"create-quit", false, true},
-    {"font-menu", true, true},
+    {"startup", false, no_check},
+    {"ptmodeler", false, no_check},
+    {"outside-part", false, no_check},
+    {"create-references", false, no_check},
+    {"failed-calls", false, no_check},
+    {"no-text", false, no_check},
+    {"create-quit", false, flips_mirror},
+    {"font-menu", true, no_check},
+    {"create-done", false, reload_equal},
+    {"done-settings", false, no_check},
+    {"done-truetype", true, sections_hold_arcs},
+    {"done-refused", true, solver_messages_printed},
 };
 
 std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)
@@ -253,10 +300,9 @@ TEST_P(Sessions, RunToTheirEnd)
     EXPECT_FALSE(crashed(r)) << r.err;
     EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
     EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
-    if (c.nothing_lit) {
-        std::vector<std::string> lit = left_highlighted(r.out);
-        EXPECT_TRUE(lit.empty()) << lit.front();
-    }
+    std::vector<std::string> lit = left_highlighted(r.out);
+    EXPECT_TRUE(lit.empty()) << lit.front();
+    c.check(r);
     // The add-in was stopped: its log ends with the stop line.
     const std::string last = "*** VyxoraTEXT Terminate... done ***\n";
     ASSERT_GE(r.log.size(), last.size()) << r.log;
@@ -369,6 +415,7 @@ struct SweepCase {
 const SweepCase kSweeps[] = {
     {"create-references", false},
     {"create-quit", false},
+    {"create-done", false},
 };
 
 std::string sweep_name(const ::testing::TestParamInfo<SweepCase> &info)

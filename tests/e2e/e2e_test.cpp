@@ -244,6 +244,14 @@ void flips_mirror(const Outcome &r)
     EXPECT_EQ(f1, slurp(r.dir / "flip-3.svg"));
 }
 
+// Quit of a modify leaves the feature as it was: the model saved after it is the same.
+void quit_leaves_feature(const Outcome &r)
+{
+    std::string done = slurp(r.dir / "after.json");
+    EXPECT_FALSE(done.empty());
+    EXPECT_EQ(done, slurp(r.dir / "after-quit.json"));
+}
+
 struct SessionCase {
     const char *name;
     bool truetype;                     // needs DejaVu Sans
@@ -263,6 +271,8 @@ const SessionCase kSessions[] = {
     {"done-settings", false, no_check},
     {"done-truetype", true, sections_hold_arcs},
     {"done-refused", true, solver_messages_printed},
+    {"modify", false, quit_leaves_feature},
+    {"redefine", true, no_check},
 };
 
 std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)

@@ -252,6 +252,12 @@ void quit_leaves_feature(const Outcome &r)
     EXPECT_EQ(done, slurp(r.dir / "after-quit.json"));
 }
 
+// A refused completion is told on standard error.
+void redefine_refusal_printed(const Outcome &r)
+{
+    EXPECT_NE(r.err.find(" ERROR: ProFeature Redefine\n"), std::string::npos) << r.err;
+}
+
 struct SessionCase {
     const char *name;
     bool truetype;                     // needs DejaVu Sans
@@ -271,6 +277,7 @@ const SessionCase kSessions[] = {
     {"done-settings", false, no_check},
     {"done-truetype", true, sections_hold_arcs},
     {"done-refused", true, solver_messages_printed},
+    {"done-failures", false, redefine_refusal_printed},
     {"modify", false, quit_leaves_feature},
     {"redefine", true, no_check},
 };

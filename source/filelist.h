@@ -10,6 +10,9 @@
 // Sizes of the directory and path buffers and of the menu name, terminator included.
 #define FONT_MENU_PATH_SIZE 260
 #define FONT_MENU_NAME_SIZE 32
+// A font file name longer than this (in 16-bit units) cannot be stored as the font parameter
+// (one host line) and is left out of the menu.
+#define FONT_MENU_FILE_MAX_UNITS (PRO_LINE_SIZE - 1)
 
 typedef struct FontFileList {
     DynArray files;       // char * file names as the listing returns them

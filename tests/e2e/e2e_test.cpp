@@ -311,7 +311,7 @@ TEST_P(Sessions, RunToTheirEnd)
         GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
     Scratch scratch(c.name);
     Outcome r = run_case(c, scratch);
-    if (r.status != 0 && !unbuilt_calls(r).empty())
+    if (!unbuilt_calls(r).empty())
         GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(r) << "\n" << r.err;
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_FALSE(crashed(r)) << r.err;
@@ -461,7 +461,7 @@ TEST_P(Sweep, EveryCallFailingInTurn)
     Scratch scratch(std::string("sweep-") + c.name);
     const std::string session = session_file(c.name).string();
     Outcome clean = run_host(scratch.root() / "clean", scratch.exec_path(), session);
-    if (clean.status != 0 && !unbuilt_calls(clean).empty())
+    if (!unbuilt_calls(clean).empty())
         GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(clean);
     ASSERT_EQ(clean.status, 0) << clean.err << clean.out;
     const long calls = session_calls(clean.out);

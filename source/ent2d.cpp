@@ -465,8 +465,15 @@ ProError ZOK_Pro2dEntdefArrayCopy(ProArray *newarray, ProArray array)
 
 ProError ZOK_Pro2dEntdefArrayFlush(ProArray *array)
 {
+    // The records can only be reached through the array's size: a query that fails is asked
+    // once more before they are given up, so that one failing call does not leak a whole
+    // character's entities.
     int n = 0;
     STATUS_CHECK(ProArraySizeGet( *array, &n ));
+    if (last_status != PRO_TK_NO_ERROR) {
+        n = 0;
+        STATUS_CHECK(ProArraySizeGet( *array, &n ));
+    }
     if (last_status != PRO_TK_NO_ERROR || n < 0)
         n = 0;
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)*array;

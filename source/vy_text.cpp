@@ -562,10 +562,12 @@ int TextEnter(ProAppData, int)
     std::memcpy(current, TTF_s_f.str, n * sizeof current[0]);
     current[n] = 0;
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text [%0w]:", current ));
-    STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
+    // The line is stored as a string parameter, which holds VY_PARAM_LINE_LEN - 1 characters:
+    // the read keeps no more (the prompt says so).
+    STATUS_CHECK(ProMessageStringRead( VY_PARAM_LINE_LEN, buffer ));
     if (last_status != PRO_TK_NO_ERROR)
         return 0;
-    buffer[VY_MAX_LINE_LEN - 1] = 0;
+    buffer[VY_PARAM_LINE_LEN - 1] = 0;
     std::memcpy(TTF_s_f.str, buffer, sizeof buffer);
     ZOK_TextDataDone(&Textdata);
     STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
@@ -592,11 +594,14 @@ int FontEnter(ProAppData, int)
     if (last_status != PRO_TK_NO_ERROR)
         return 0;
     buffer[VY_MAX_LINE_LEN - 1] = 0;
-    // A name whose narrow form does not fit the field is refused, not cut (a cut name would
-    // name another file): the font stays as it was.
+    // A name longer than the parameter that stores it, or whose narrow form does not fit the
+    // field, is refused as a font that cannot be opened, not cut (a cut name would name another
+    // file): the font and the text data stay as they were.
     char name[VY_FONT_FILE_SIZE];
-    if (VyNarrowBounded(name, sizeof name, buffer)) {
+    int too_long = WideLength(buffer, VY_MAX_LINE_LEN) > VY_PARAM_LINE_LEN - 1;
+    if (VyNarrowBounded(name, sizeof name, buffer) || too_long) {
         ErrorPrint("VyxoraTEXT Bad font name: %s\n", name);
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", name ));
         return 0;
     }
     CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, name);

@@ -13,6 +13,9 @@
 #define VY_MAX_CHARS 100
 // Length of the text line read from the user, the terminator included.
 #define VY_MAX_LINE_LEN 100
+// Length of a text stored as a string parameter (one host line), the terminator included: the
+// text line and the font file name are entered no longer.
+#define VY_PARAM_LINE_LEN PRO_LINE_SIZE
 
 // The default font file and text.
 #define TTF_FILE "csnn.nlf"

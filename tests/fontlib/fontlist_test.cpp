@@ -137,6 +137,17 @@ TEST(DirectorySearch, ResolvesALastComponentOfOtherLetterCase) {
     EXPECT_EQ(DirSearch_resolveCase(dir.file("font.ttf").c_str(), out, 8), 0);  // does not fit
 }
 
+TEST(DirectorySearch, OtherLetterCaseMatchesOnlyTheWholeName) {
+    // Names that begin with the wanted one, or that it begins with, are other files.
+    for (const char* other : {"Font.TTF.bak", "FONT.TT"}) {
+        TempDir dir;
+        touch(dir, other);
+        char out[4096];
+        EXPECT_EQ(DirSearch_resolveCase(dir.file("font.ttf").c_str(), out, sizeof out), 0) << other;
+        EXPECT_EQ(std::string(out), dir.file("font.ttf")) << other;
+    }
+}
+
 sfnt::Bytes fontNamed(const std::vector<sfnt::NameRecord>& names) {
     sfnt::FontBuilder b;
     b.names = names;

@@ -118,6 +118,36 @@ TEST(GlyphOutline, RepeatedFlagsAndDroppedRepeats) {
     }
 }
 
+// A glyph of one contour of n on-curve points at x = 1 .. n, y = 0, whose flags come in runs
+// of 200 and end with a repeat count of 255 that reaches past the last point. Glyphs of up to
+// 512 points unpack their flags on the stack, larger ones on the heap: the sizes at and beyond
+// that border show that the dropped repeats are written into neither (the sanitizer build
+// sees a write outside the flags).
+class LargeGlyph : public testing::TestWithParam<int> {};
+
+TEST_P(LargeGlyph, RepeatsPastTheLastPointAreDropped) {
+    const int n = GetParam();
+    const uint8_t flag = 0x01 | 0x02 | 0x10 | 0x20;  // on curve, x a positive byte, y the same
+    sfnt::Bytes body{0, 0};                         // no instructions
+    int left = n;
+    while (left > 200) {
+        sfnt::append(body, {static_cast<uint8_t>(flag | 0x08), 199});
+        left -= 200;
+    }
+    sfnt::append(body, {static_cast<uint8_t>(flag | 0x08), 255});
+    for (int i = 0; i < n; ++i) body.push_back(1);  // x steps of +1, right after the last count
+    OpenFont f(fontOf({sfnt::rawSimpleGlyph(1, {static_cast<uint16_t>(n - 1)}, body)}));
+    ASSERT_TRUE(f.ok());
+    Outline o;
+    // Standard error not captured, so that a sanitizer's report of a stray write is seen.
+    ASSERT_EQ(TTF_getGlyphByIndex(f.font(), 1, &o.data), 1);
+    ASSERT_EQ(o.ends(), (std::vector<int>{n - 1}));
+    const auto points = o.points();
+    for (int i = 0; i < n; ++i) ASSERT_EQ(points[i], (std::array<int, 3>{i + 1, 0, 1})) << "point " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, LargeGlyph, testing::Values(512, 513, 700));
+
 TEST(GlyphOutline, CoordinateSteps) {
     // x steps: flag 0x12 byte 10 (+10), 0x02 byte 10 (-10), 0x10 (0, nothing read), 0x00 word
     // 0xFF38 (-200); all y "same".

@@ -227,6 +227,22 @@ TEST(FontFile, NameStrings) {
     }
 }
 
+TEST(FontFile, EachOfTheEightNameStringsHasItsOwnSlot) {
+    // IDs 0 to 7 each with a text of its own, stored from 7 down to 0, and an ID 8 that no
+    // getter hands out.
+    const std::u16string texts[8] = {u"(c) Maker", u"Family", u"Italic", u"Maker: Family Italic",
+                                     u"Family Italic", u"Version 2.5", u"Family-Italic", u"Family is a mark"};
+    sfnt::FontBuilder b = smallFont();
+    b.names = {sfnt::windowsName(8, u"Designer")};
+    for (uint16_t id = 8; id-- > 0;) b.names.push_back(sfnt::windowsName(id, texts[id]));
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    const char16_t* (*const getters[8])(const TTF_Font*) = {
+        TTF_getCopyright,     TTF_getFamilyName,    TTF_getSubfamilyName,   TTF_getUniqueName,
+        TTF_getFullName,      TTF_getVersionString, TTF_getPostScriptName,  TTF_getTrademark};
+    for (int id = 0; id < 8; ++id) EXPECT_EQ(wide(getters[id](f.font())), texts[id]) << "name ID " << id;
+}
+
 TEST(FontFile, FindNameRecord) {
     sfnt::FontBuilder b = smallFont();
     sfnt::NameRecord mac = sfnt::windowsName(4, u"x");

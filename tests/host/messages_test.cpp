@@ -34,7 +34,7 @@ TEST_F(Messages, PlaceholdersAreFilledByNumberFromPointers)
     EXPECT_EQ(last_message(), "Enter the letter spacing in percent between -100 and 200 [15]:");
     char16_t text[] = u"\u017Dlu\u0165ou\u010Dk\u00FD";
     ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Enter text [%0w]:", text), PRO_TK_NO_ERROR);
-    EXPECT_EQ(last_message(), "Enter the text [\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD]:");
+    EXPECT_EQ(last_message(), "Enter the text, at most 80 characters [\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD]:");
     char font[] = "csnn.nlf";
     ASSERT_EQ(ProMessageDisplay(msgfile, "VYXTEXT Use default font %0s", font), PRO_TK_NO_ERROR);
     EXPECT_EQ(last_message(), "The font of the feature cannot be used; using the default font csnn.nlf.");

@@ -140,6 +140,9 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
         {"a string parameter too long",
          replaced("\"NORVEL \xc5\xbd\xc3\xa9\"", "\"" + std::string(81, 'x') + "\""), "longer than 80"},
         {"a selection of nothing", replaced("\"item_id\": 2", "\"item_id\": 4000"), "which the model does not have"},
+        {"an entity id at next_entity", replaced("\"next_entity\": 6", "\"next_entity\": 5"),
+         "entities[4].id: 5 is used twice or not below next_entity"},
+        {"a feature id that a surface has", replaced("\"id\": 16,", "\"id\": 15,"), "features[4].id: 15 is used twice"},
         {"too deeply nested", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
     };
     for (const Case &c : cases) {
@@ -157,6 +160,30 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
     std::string error;
     EXPECT_FALSE(load_model("hostmodel_no_such_file.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_file.json: cannot be opened"), std::string::npos);
+}
+
+TEST_F(ModelFiles, ATreeAtTheDepthLimitIsReadAndOneLevelMoreIsRefused)
+{
+    // The feature type element (level 2 of the text feature's tree) given a chain of elements
+    // below it, down to level 64 and to level 65.
+    build();
+    const std::string good = model_to_text(model());
+    const std::string type_element = "\"id\": 387,";
+    ASSERT_NE(good.find(type_element), std::string::npos);
+    auto with_levels = [&](int levels) {
+        std::string chain = "{\"id\": 1}";
+        for (int level = levels - 1; level > 2; --level)
+            chain = "{\"id\": 1, \"children\": [" + chain + "]}";
+        std::string t = good;
+        return t.replace(t.find(type_element), type_element.size(), "\"children\": [" + chain + "], " + type_element);
+    };
+    std::string error;
+    std::unique_ptr<Model> at_limit = model_from_text(with_levels(64), "deep.json", error);
+    EXPECT_NE(at_limit, nullptr) << error;
+    std::unique_ptr<Model> beyond = model_from_text(with_levels(65), "deeper.json", error);
+    EXPECT_EQ(beyond, nullptr);
+    EXPECT_NE(error.find("deeper.json: "), std::string::npos) << error;
+    EXPECT_NE(error.find("the tree is deeper than 64 levels"), std::string::npos) << error;
 }
 
 TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)

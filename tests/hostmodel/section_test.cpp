@@ -90,6 +90,35 @@ TEST_F(Sections, AProjectionIsALineOnlyOfAPerpendicularPlane)
         ProSelectionFree(s);
 }
 
+TEST_F(Sections, APlaneALittleOffPerpendicularIsRefused)
+{
+    // TOP turned about the x axis: 1e-4 rad is too far off perpendicular to FRONT, 1e-7 rad
+    // lies within the tolerance of 1e-6 that the add-in tests the planes with.
+    struct Case {
+        double angle;
+        bool accepted;
+    } cases[] = {{1e-4, false}, {-1e-4, false}, {1e-7, true}};
+    for (const Case &c : cases) {
+        Surface tilted = *model().surface_by_name("TOP");
+        tilted.id = model().new_id();
+        tilted.name = "TILTED_" + std::to_string(tilted.id);
+        tilted.e2 = {0, std::sin(c.angle), -std::cos(c.angle)};
+        tilted.e3 = {0, std::cos(c.angle), std::sin(c.angle)};
+        model().surfaces[tilted.id] = tilted;
+        Section s;
+        std::string why;
+        EXPECT_EQ(set_frame(s, model(), surface_id("FRONT"), 1, PRO_SEC_ORIENT_DIR_UP, tilted.id, why), c.accepted)
+            << c.angle;
+        EXPECT_EQ(why.find("perpendicular") != std::string::npos, !c.accepted) << c.angle << ": " << why;
+        ProSelection ref = select(tilted.name);
+        int id = -1;
+        EXPECT_EQ(ProSectionEntityFromProjection(sec, ref, &id), c.accepted ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS)
+            << c.angle;
+        EXPECT_EQ(id > 0, c.accepted) << c.angle;
+        ProSelectionFree(&ref);
+    }
+}
+
 TEST_F(Sections, AReplacedIdNamesTheNewEntityAndItsDimensionsMoveWithIt)
 {
     auto o = point(0, 0);
@@ -150,12 +179,22 @@ TEST_F(Sections, TheSolverMeasuresEveryDimensionFromTheGeometry)
     int a = add_entity(sec, &arc);
     int d3 = dim(sec, origin, SECPNT_CENTER, a, SECPNT_END, PRO_TK_DIM_PNT_PNT_VERT);
     int d4 = dim(sec, origin, SECPNT_CENTER, a, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+    // A spline's start and end are its first and last points, whatever lies between.
+    Pro2dPnt pts[4] = {{112, 207}, {117, 215}, {121, 190}, {125, 199}};
+    Pro2dSplinedef sp{};
+    sp.type = PRO_2D_SPLINE;
+    sp.n_points = 4;
+    sp.point_arr = pts;
+    int spl = add_entity(sec, &sp);
+    int d5 = dim(sec, origin, SECPNT_CENTER, spl, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+    int d6 = dim(sec, origin, SECPNT_CENTER, spl, SECPNT_END, PRO_TK_DIM_PNT_PNT_VERT);
+    int d7 = dim(sec, spl, SECPNT_END, origin, SECPNT_CENTER, PRO_TK_DIM_PNT_PNT);
     ProError st = -99;
     EXPECT_TRUE(solve(sec, &st).empty());
     EXPECT_EQ(st, PRO_TK_NO_ERROR);
     std::shared_ptr<Section> s = section_of(sec);
     EXPECT_TRUE(s->solved);
-    std::map<int, double> want = {{d1, 110}, {d2, 205}, {d3, 4}, {d4, 14}};
+    std::map<int, double> want = {{d1, 110}, {d2, 205}, {d3, 4}, {d4, 14}, {d5, 2}, {d6, 6}, {d7, std::hypot(15, 6)}};
     for (auto &d : s->dims) {
         EXPECT_TRUE(d.measured);
         EXPECT_NEAR(d.value, want[d.id], 1e-9) << "dimension " << d.id;

@@ -88,6 +88,8 @@ TEST(TtfConversion, SimplificationTable)
          Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 79, 1}, {1000, 1000, 1}}}, "l l l l "},
         {"joint of 3.5 degrees merges", Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 61, 1}, {1000, 1000, 1}}},
          "l l l "},
+        {"after a joint of 4.5 degrees the next pair of lines is tested",
+         Outline{{{0, 0, 1}, {1000, 0, 1}, {2000, 79, 1}, {3000, 158, 1}, {3000, 1000, 1}}}, "l l l l "},
         {"two splines, both joints smooth: one closed spline",
          Outline{{{100, 0, 1}, {100, 100, 0}, {-100, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
          "s4 "},
@@ -111,6 +113,22 @@ TEST(TtfConversion, SimplificationTable)
         {"control points only", Outline{{{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}}}, "s0 "},
         {"two contours", Outline{{{0, 0, 1}, {10, 0, 1}, {10, 10, 1}}, {{50, 0, 1}, {60, 0, 0}, {60, 10, 1}}},
          "l l l s0 l "},
+        // The first contour's last point joins two splines at a corner of 45 degrees with the
+        // control point at the contour's start, while the second contour's first point lies
+        // straight on: the joint is tested with the contour's own points.
+        {"the joint at a contour's last point looks on to the contour's own first point",
+         Outline{{{-100, 100, 0}, {0, 0, 1}, {100, 0, 0}, {100, 100, 1}, {50, 200, 0}, {0, 200, 1}},
+                 {{-200, 200, 1}, {-300, 200, 1}, {-300, 300, 1}}},
+         "s0 s0 s0 l l l "},
+        // The first contour's lines merge at its second point, then across its closing joint;
+        // the next contour begins with a spline that the closing joint leaves alone.
+        {"a contour's closing joint after a merge stays within the contour",
+         Outline{{{100, 0, 1}, {200, 0, 1}, {300, 0, 1}, {300, 100, 1}, {0, 100, 1}, {0, 0, 1}},
+                 {{0, -100, 1}, {100, -100, 0}, {100, -200, 1}, {0, -200, 1}}},
+         "l l l l s0 l l "},
+        {"two splines, only the closing joint smooth",
+         Outline{{{100, 0, 1}, {100, 100, 0}, {-150, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
+         "s0 s0 "},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +219,7 @@ TEST(TtfConversion, ContourEndsOutOfOrderReadNothingOutside)
         {{3, 9}, 4 + 6},
         {{0, 3}, 3},         // a single point makes nothing
         {{9, 3}, 0},         // the first end lies past the glyph's last point (3)
+        {{4, 3}, 0},         // the first end is the glyph's point count: one past its last point
     };
     for (auto &c : cases) {
         std::vector<TTF_POINT> pts;

@@ -411,6 +411,34 @@ TEST(EntityFaults, FlushOfAnEmptyArrayMakesNoRemoval)
     EXPECT_EQ(text, "Free :\n");
 }
 
+// A size query that fails once does not leak the records: the flush asks again and frees them.
+TEST(EntityFaults, FlushAsksTheSizeAgainAfterOneFailure)
+{
+    EntArray array;
+    // Only the records are counted, not the host's array block.
+    heap = Heap::Fresh();
+    heap.tracking = true;
+    Pro2dEntdef *line = (Pro2dEntdef *)vyxtest::MakeLine(0, 0, 1, 0);
+    Pro2dEntdef *spline = (Pro2dEntdef *)vyxtest::MakeSpline({{0, 0}, {1, 1}, {2, 0}});
+    heap.tracking = false;
+    ASSERT_GT(Live().size(), 0u);
+    array.Add(line);
+    array.Add(spline);
+    heap.tracking = true;
+    ProError status;
+    {
+        LogCapture log;
+        vyx::host::faults().inject("ProArraySizeGet", PRO_TK_GENERAL_ERROR, 1, 0);
+        status = ZOK_Pro2dEntdefArrayFlush(&array.array);
+        vyx::host::faults().clear();
+    }
+    heap.tracking = false;
+    vyx::host::transcript().clear();
+    EXPECT_EQ(status, PRO_TK_NO_ERROR);
+    EXPECT_EQ(array.Size(), 0);
+    EXPECT_EQ(Live().size(), 0u);
+}
+
 // A copy that fails half-way empties the target and says so.
 TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
 {

@@ -11,10 +11,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "../fontlib/sfnt_builder.h"
 #include "bspline.h"
 #include "source_test_util.h"
 #include "transform.h"
@@ -261,11 +264,44 @@ void PrintTo(const FontCase &fc, std::ostream *os)
 
 class FontProperties : public testing::TestWithParam<FontCase> {};
 
+// A small font written by the test, the case without a path: glyphs whose handling only the
+// large installed fonts showed before, so that a machine without them checks it too.
+// Glyph 1: two contours. The first one's last point joins two splines at a corner of 45
+// degrees with the control point at the contour's start, while the second contour's first
+// point lies straight on from it. Glyph 2: a ring of two closed splines.
+class BuiltFont {
+public:
+    BuiltFont()
+    {
+        sfnt::FontBuilder b;
+        b.addGlyph(sfnt::simpleGlyph({{{-100, 100, false}, {0, 0}, {100, 0, false}, {100, 100}, {50, 200, false},
+                                       {0, 200}},
+                                      {{-200, 200}, {-300, 200}, {-300, 300}}}),
+                   400, 0);
+        b.addGlyph(sfnt::simpleGlyph({{{100, 0}, {100, 100, false}, {-100, 100, false}, {-100, 0},
+                                       {-100, -100, false}, {100, -100, false}},
+                                      {{50, 0}, {50, -50, false}, {-50, -50, false}, {-50, 0}, {-50, 50, false},
+                                       {50, 50, false}}}),
+                   300, 0);
+        path_ = (std::filesystem::temp_directory_path() / ("vyx_built_font_" + std::to_string(getpid()) + ".ttf"))
+                    .string();
+        b.write(path_);
+    }
+    ~BuiltFont() { std::remove(path_.c_str()); }
+    const std::string &Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 TEST_P(FontProperties, EveryGlyph)
 {
     const FontCase fc = GetParam();
     std::string path = fc.path;
-    if (path[0] != '/')
+    std::optional<BuiltFont> built;
+    if (path.empty())
+        path = built.emplace().Path();
+    else if (path[0] != '/')
         path = std::string(VYX_SOURCE_ROOT) + "/" + path;
     if (!FileExists(path))
         GTEST_SKIP() << path << " is not installed (or not yet built)";
@@ -341,11 +377,12 @@ const FontCase kFonts[] = {
     {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", true},
     {"fonts/csnn.nlf", false},
     {"fonts/hershey-simplex.nlf", false},
+    {"", true},
 };
 
 std::string FontName(const testing::TestParamInfo<FontCase> &info)
 {
-    static const char *const names[] = {"DejaVuSans", "LiberationSans", "FreeSerif", "csnn", "HersheySimplex"};
+    static const char *const names[] = {"DejaVuSans", "LiberationSans", "FreeSerif", "csnn", "HersheySimplex", "Built"};
     return names[info.index];
 }
 

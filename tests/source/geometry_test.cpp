@@ -187,6 +187,9 @@ TEST(LinesIntersect2d, Crossing)
         {{2, 5}, {0, 1}, {0, 0}, {1, 0}, {2, 0}},
         {{0, 0}, {M_SQRT1_2, M_SQRT1_2}, {4, 0}, {0, -1}, {4, 4}},
         {{1, 1}, {1, 0}, {-3, -3}, {M_SQRT1_2, M_SQRT1_2}, {1, 1}},
+        // Nearly parallel, |det| at and just above the tolerance: still crossing, at x = 4.
+        {{0, 0}, {1, 0}, {5, 1e-6}, {1, 1e-6}, {4, 0}},
+        {{0, 0}, {1, 0}, {5, 2e-6}, {1, 2e-6}, {4, 0}},
     };
     for (auto &c : cases) {
         double out[2] = {0, 0};

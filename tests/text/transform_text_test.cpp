@@ -324,6 +324,7 @@ struct CircleCase {
     double radius;
     double x, y;      // the first character's baseline middle
     double x1, y1;    // the second one's
+    int justify = TEXT_JUSTIFY_LEFT;
 };
 
 class OnCircle : public Placement, public testing::WithParamInterface<CircleCase> {};
@@ -332,6 +333,7 @@ TEST_P(OnCircle, BaselineMiddles)
 {
     const CircleCase &c = GetParam();
     transform.radius = c.radius;
+    Textdata.justify = c.justify;
     Character(1000, {L(500, 0, 500, 700)});
     Character(1000, {L(500, 0, 500, 700)});
     Place();
@@ -346,12 +348,28 @@ TEST_P(OnCircle, BaselineMiddles)
         EXPECT_NEAR(std::hypot(l->end1[0], l->end1[1]), std::fabs(c.radius), 1e-9);
         EXPECT_NEAR(std::hypot(l->end2[0], l->end2[1]), std::fabs(c.radius) + (c.radius > 0 ? 7 : -7), 1e-9);
     }
+    if (c.justify == TEXT_JUSTIFY_CENTER) {
+        // Mirror images of each other across the vertical through the centre.
+        EXPECT_NEAR(Line(0, 0)->end1[0], -Line(1, 0)->end1[0], 1e-9);
+        EXPECT_NEAR(Line(0, 0)->end1[1], Line(1, 0)->end1[1], 1e-9);
+        EXPECT_NEAR(Line(0, 0)->end2[0], -Line(1, 0)->end2[0], 1e-9);
+    }
 }
 
+// The line is 20 model units long, 0.2 rad of the circle. Left justified it starts at the
+// justification point (straight over or under the centre), centred its two characters stand
+// symmetric about the vertical through the centre, right justified it ends there; on either
+// radius the first character stands on the left.
 INSTANTIATE_TEST_SUITE_P(Radius, OnCircle,
                          testing::Values(CircleCase{100, 4.998, 99.875, 100 * std::sin(0.15), 100 * std::cos(0.15)},
                                          CircleCase{-100, 4.998, -99.875, 100 * std::sin(0.15),
-                                                    -100 * std::cos(0.15)}));
+                                                    -100 * std::cos(0.15)},
+                                         CircleCase{100, -4.998, 99.875, 4.998, 99.875, TEXT_JUSTIFY_CENTER},
+                                         CircleCase{-100, -4.998, -99.875, 4.998, -99.875, TEXT_JUSTIFY_CENTER},
+                                         CircleCase{100, -100 * std::sin(0.15), 100 * std::cos(0.15), -4.998, 99.875,
+                                                    TEXT_JUSTIFY_RIGHT},
+                                         CircleCase{-100, -100 * std::sin(0.15), -100 * std::cos(0.15), -4.998,
+                                                    -99.875, TEXT_JUSTIFY_RIGHT}));
 
 TEST_F(Placement, OnCircleRotatedAndMoved)
 {

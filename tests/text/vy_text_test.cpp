@@ -524,14 +524,15 @@ TEST_F(Callbacks, TextEnterRebuildsOrKeepsOnAbort)
     EXPECT_EQ(Messages(), (std::vector<std::string>(3, "VYXTEXT Enter text [%0w]:")));
 }
 
+// The input field keeps the 80 characters that the line's string parameter holds.
 TEST_F(Callbacks, TextEnterLongLineIsCutByTheInputField)
 {
     UseFont(TinyFont(), "tiny.ttf");
     Session("type " + std::string(150, 'M') + "\n");
     Capture log;
     TextEnter(nullptr, 0);
-    EXPECT_EQ(std::char_traits<char16_t>::length(TTF_s_f.str), 99u);
-    EXPECT_EQ(Textdata.char_count, 99);
+    EXPECT_EQ(std::char_traits<char16_t>::length(TTF_s_f.str), 80u);
+    EXPECT_EQ(Textdata.char_count, 80);
 }
 
 TEST_F(Callbacks, FontEnterTakesAPlainNameAndRefusesOneTooLong)
@@ -563,7 +564,9 @@ TEST_F(Callbacks, FontEnterTakesAPlainNameAndRefusesOneTooLong)
         FontEnter(nullptr, 0);
     }
     EXPECT_STREQ(TTF_s_f.file, "tiny.ttf");
-    EXPECT_EQ(Messages(), (std::vector<std::string>(3, "VYXTEXT Select Font [%0s]:")));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"VYXTEXT Select Font [%0s]:", "VYXTEXT Select Font [%0s]:",
+                                                    "VYXTEXT Unable to open font file %0s",
+                                                    "VYXTEXT Select Font [%0s]:"}));
 }
 
 // Fields filled to the last place without a terminator (as a stored parameter might fill them)

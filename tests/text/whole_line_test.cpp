@@ -12,7 +12,8 @@ const std::string kLine =
 
 class WholeLine : public TextFixture {
 protected:
-    // Types the line (the input field keeps 99 of its 100 characters) and builds it.
+    // Types the line (the input field keeps the 80 characters a string parameter holds) and
+    // builds it.
     void TypeLine()
     {
         ASSERT_EQ(kLine.size(), 100u);
@@ -21,8 +22,8 @@ protected:
         Capture err(true);
         TextEnter(nullptr, 0);
         err_ = err.Text();
-        ASSERT_EQ(Textdata.char_count, VY_MAX_LINE_LEN - 1) << err_;
-        ASSERT_EQ(vyx::host::to_utf8(TTF_s_f.str), kLine.substr(0, VY_MAX_LINE_LEN - 1));
+        ASSERT_EQ(Textdata.char_count, VY_PARAM_LINE_LEN - 1) << err_;
+        ASSERT_EQ(vyx::host::to_utf8(TTF_s_f.str), kLine.substr(0, VY_PARAM_LINE_LEN - 1));
     }
     void PlaceAndCheck(double radius, int deform, double rotation)
     {

@@ -244,9 +244,28 @@ void flips_mirror(const Outcome &r)
     EXPECT_EQ(f1, slurp(r.dir / "flip-3.svg"));
 }
 
-// Quit of a modify leaves the feature as it was: the model saved after it is the same.
-void quit_leaves_feature(const Outcome &r)
+// The entity ids of the first section of a saved model, in section order.
+std::vector<int> section_entity_ids(const std::string &model)
 {
+    size_t from = model.find("\"entities\": [");
+    size_t to = model.find("\"epsilon\"", from);
+    std::vector<int> ids;
+    if (from == std::string::npos || to == std::string::npos)
+        return ids;
+    static const std::regex id(R"("id": (\d+))");
+    std::string block = model.substr(from, to - from);
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), id); it != std::sregex_iterator(); ++it)
+        ids.push_back(std::stoi((*it)[1]));
+    return ids;
+}
+
+// Modify replaces the text entities in place: the section keeps its entity ids. Its Quit
+// leaves the feature as it was: the model saved after it is the same.
+void modify_in_place(const Outcome &r)
+{
+    std::vector<int> before = section_entity_ids(slurp(r.dir / "before.json"));
+    EXPECT_EQ(before.size(), 23u);
+    EXPECT_EQ(before, section_entity_ids(slurp(r.dir / "after.json")));
     std::string done = slurp(r.dir / "after.json");
     EXPECT_FALSE(done.empty());
     EXPECT_EQ(done, slurp(r.dir / "after-quit.json"));
@@ -278,7 +297,7 @@ const SessionCase kSessions[] = {
     {"done-truetype", true, sections_hold_arcs},
     {"done-refused", true, solver_messages_printed},
     {"done-failures", false, redefine_refusal_printed},
-    {"modify", false, quit_leaves_feature},
+    {"modify", false, modify_in_place},
     {"redefine", true, no_check},
 };
 

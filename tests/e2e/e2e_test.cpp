@@ -452,6 +452,8 @@ const SweepCase kSweeps[] = {
     {"create-references", false},
     {"create-quit", false},
     {"create-done", false},
+    {"modify", false},
+    {"redefine", true},
 };
 
 std::string sweep_name(const ::testing::TestParamInfo<SweepCase> &info)
@@ -478,7 +480,16 @@ TEST_P(Sweep, EveryCallFailingInTurn)
     if (c.truetype && !fs::exists(kDejaVu))
         GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
     Scratch scratch(std::string("sweep-") + c.name);
-    const std::string session = session_file(c.name).string();
+    // The pictures are left out: they make no toolkit call, and drawing them (and converting
+    // them where rsvg-convert is installed) would cost most of each run.
+    const std::string session = (scratch.root() / (std::string(c.name) + ".ses")).string();
+    {
+        std::ifstream in(session_file(c.name));
+        std::ofstream out(session);
+        std::string line;
+        while (std::getline(in, line))
+            out << (line.rfind("render ", 0) == 0 ? "# " + line : line) << "\n";
+    }
     Outcome clean = run_host(scratch.root() / "clean", scratch.exec_path(), session);
     if (!unbuilt_calls(clean).empty())
         GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(clean);

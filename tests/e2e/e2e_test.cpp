@@ -277,6 +277,23 @@ void redefine_refusal_printed(const Outcome &r)
     EXPECT_NE(r.err.find(" ERROR: ProFeature Redefine\n"), std::string::npos) << r.err;
 }
 
+// A redefine's Quit leaves the feature as it was.
+void redefine_quit_leaves_feature(const Outcome &r)
+{
+    std::string before = slurp(r.dir / "before-quit.json");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, slurp(r.dir / "after-quit.json"));
+}
+
+// The example leaves what a person looks at: the log, the report, the model and the picture.
+void example_files(const Outcome &r)
+{
+    EXPECT_NE(r.log.find("Redefine End"), std::string::npos);
+    EXPECT_NE(r.inf.find("hershey-simplex.nlf"), std::string::npos) << r.inf;
+    EXPECT_NE(slurp(r.dir / "lettering.json").find("\"VyxTEXT_id_16\""), std::string::npos);
+    EXPECT_NE(slurp(r.dir / "lettering.svg").find("<svg"), std::string::npos);
+}
+
 struct SessionCase {
     const char *name;
     bool truetype;                     // needs DejaVu Sans
@@ -299,6 +316,9 @@ const SessionCase kSessions[] = {
     {"done-failures", false, redefine_refusal_printed},
     {"modify", false, modify_in_place},
     {"redefine", true, no_check},
+    {"edit-cases", false, redefine_quit_leaves_feature},
+    {"ptmodeler-edit", false, no_check},
+    {"lettering", false, example_files},
 };
 
 std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)

@@ -5,8 +5,6 @@
 
 #include "ProErrorNames.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace vyx::host {
 
@@ -18,6 +16,14 @@ void need(const Line &line, size_t n, const std::string &usage)
 {
     if (line.words.size() != n)
         throw SessionError("usage: " + usage);
+}
+
+void need_one_of(const std::string &word, std::initializer_list<const char *> words, const std::string &usage)
+{
+    for (const char *w : words)
+        if (word == w)
+            return;
+    throw SessionError(usage);
 }
 
 // A model item named by a session: a feature by name or id, or a surface by name.
@@ -76,6 +82,8 @@ std::string recent(const std::string &kind)
 void expect_message(const Line &line, bool present)
 {
     need(line, 3, std::string("expect ") + (present ? "message" : "no-message") + " \"KEY or TEXT\"");
+    if (Session::only_checking())
+        return;
     const std::string &want = line.words[2];
     auto match = [&](const TranscriptEntry &e) {
         return e.kind == "message" && (e.key == want || e.text.find(want) != std::string::npos);
@@ -90,6 +98,8 @@ void expect_message(const Line &line, bool present)
 void expect_transcript(const Line &line, bool present)
 {
     need(line, 3, std::string("expect ") + (present ? "transcript" : "no-transcript") + " \"TEXT\"");
+    if (Session::only_checking())
+        return;
     const std::string &want = line.words[2];
     auto match = [&](const TranscriptEntry &e) { return e.contains(want); };
     bool found = find_from_cursor(match, present);
@@ -104,6 +114,9 @@ void expect_menu(const Line &line)
     need(line, 4, "expect menu \"NAME\" shown|closed|usable");
     const std::string &name = line.words[2];
     const std::string &state = line.words[3];
+    need_one_of(state, {"shown", "closed", "usable"}, "expect menu: the state is shown, closed or usable");
+    if (Session::only_checking())
+        return;
     bool ok;
     if (state == "shown")
         ok = menus().shown(name);
@@ -124,6 +137,10 @@ void expect_menu(const Line &line)
 void expect_button(const Line &line)
 {
     need(line, 5, "expect button \"MENU\" \"BUTTON\" active|inactive|highlighted|unhighlighted|present|absent");
+    need_one_of(line.words[4], {"active", "inactive", "highlighted", "unhighlighted", "present", "absent"},
+                "expect button: the state is active, inactive, highlighted, unhighlighted, present or absent");
+    if (Session::only_checking())
+        return;
     Menu *m = menus().find(line.words[2]);
     const std::string &state = line.words[4];
     MenuButton *b = m != nullptr ? m->button(line.words[3]) : nullptr;
@@ -152,6 +169,10 @@ void expect_button(const Line &line)
 void expect_feature(const Line &line)
 {
     need(line, 4, "expect feature NAME|ID exists|absent|complete|incomplete");
+    need_one_of(line.words[3], {"exists", "absent", "complete", "incomplete"},
+                "expect feature: the state is exists, absent, complete or incomplete");
+    if (Session::only_checking())
+        return;
     Model &m = *current_model();
     ProType type;
     int id = 0;
@@ -182,6 +203,8 @@ void expect_features(const Line &line)
 {
     need(line, 3, "expect features N");
     long n = parse_long(line.words[2], "expect features");
+    if (Session::only_checking())
+        return;
     long have = static_cast<long>(current_model()->features.size());
     if (n != have)
         throw SessionError("the model has " + std::to_string(have) + " features, not " + std::to_string(n));
@@ -190,6 +213,9 @@ void expect_features(const Line &line)
 void expect_highlight(const Line &line)
 {
     need(line, 4, "expect highlight NAME|ID COLOUR|none");
+    long colour = line.words[3] == "none" ? -1 : parse_long(line.words[3], "expect highlight");
+    if (Session::only_checking())
+        return;
     Model &m = *current_model();
     ProType type;
     int id = 0;
@@ -201,7 +227,6 @@ void expect_highlight(const Line &line)
             throw SessionError(line.words[2] + " is highlighted in colour " + std::to_string(it->second));
         return;
     }
-    long colour = parse_long(line.words[3], "expect highlight");
     if (it == m.highlights.end())
         throw SessionError(line.words[2] + " is not highlighted");
     if (it->second != colour)
@@ -212,22 +237,18 @@ void expect_highlight(const Line &line)
 void expect_file(const Line &line)
 {
     need(line, 5, "expect file PATH contains|lacks \"TEXT\"");
+    need_one_of(line.words[3], {"contains", "lacks"}, "expect file: contains or lacks");
+    if (Session::only_checking())
+        return;
     std::fflush(nullptr);   // the plug-in's log is buffered standard output
-    std::ifstream in(line.words[2], std::ios::binary);
-    if (!in)
-        throw SessionError("no file " + line.words[2]);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    bool has = ss.str().find(line.words[4]) != std::string::npos;
-    if (line.words[3] == "contains") {
-        if (!has)
-            throw SessionError(line.words[2] + " does not contain " + quoted(line.words[4]));
-    } else if (line.words[3] == "lacks") {
-        if (has)
-            throw SessionError(line.words[2] + " contains " + quoted(line.words[4]));
-    } else {
-        throw SessionError("expect file: contains or lacks");
-    }
+    bool has = false;
+    std::string error;
+    if (!file_contains(line.words[2], line.words[4], max_expect_file_size, has, error))
+        throw SessionError(error);
+    if (line.words[3] == "contains" && !has)
+        throw SessionError(line.words[2] + " does not contain " + quoted(line.words[4]));
+    if (line.words[3] == "lacks" && has)
+        throw SessionError(line.words[2] + " contains " + quoted(line.words[4]));
 }
 
 void expect_calls(const Line &line)
@@ -236,6 +257,8 @@ void expect_calls(const Line &line)
     long n = parse_long(line.words[3], "expect calls");
     if (!Faults::counted(line.words[2]))
         throw SessionError("expect calls: " + quoted(line.words[2]) + " is no counted toolkit call of this host");
+    if (Session::only_checking())
+        return;
     long have = faults().count(line.words[2]);
     if (n != have)
         throw SessionError(line.words[2] + " was called " + std::to_string(have) + " times, not " + std::to_string(n));
@@ -269,8 +292,10 @@ void cmd_fail(const Line &line)
             throw SessionError("usage: fail CALL STATUS [times N|always] [after K]");
         }
     }
+    if (Session::only_checking())
+        return;
     faults().inject(w[1], status, times, after);
-    transcript().add("host", "fault set: " + w[1] + " fails with " + ProTkStatusName(status) +
+    transcript().add("host", "fault set: " + w[1] + " fails with " + status_label(status) +
                                  (times < 0 ? " always" : " " + std::to_string(times) + " time(s)") +
                                  (after > 0 ? " after " + std::to_string(after) + " call(s)" : ""));
 }
@@ -280,6 +305,8 @@ void cmd_fail(const Line &line)
 void register_core_commands()
 {
     Session::add_command("echo", [](const Line &line) {
+        if (Session::only_checking())
+            return;
         std::string text;
         for (size_t i = 1; i < line.words.size(); ++i)
             text += (i > 1 ? " " : "") + line.words[i];
@@ -292,6 +319,8 @@ void register_core_commands()
         auto it = modes.find(line.words[1]);
         if (it == modes.end())
             throw SessionError("mode: part, assembly, drawing or sketch");
+        if (Session::only_checking())
+            return;
         config().mode = it->second;
         transcript().add("host", "mode " + line.words[1]);
     });
@@ -299,6 +328,8 @@ void register_core_commands()
         need(line, 2, "ptmodeler on|off");
         if (line.words[1] != "on" && line.words[1] != "off")
             throw SessionError("ptmodeler: on or off");
+        if (Session::only_checking())
+            return;
         config().pt_modeler = line.words[1] == "on";
         transcript().add("host", "PT/Modeler " + line.words[1]);
     });
@@ -310,17 +341,24 @@ void register_core_commands()
         auto it = units.find(line.words[1]);
         if (it == units.end())
             throw SessionError("units: mm, cm, m, inch or foot");
+        if (Session::only_checking())
+            return;
         current_model()->units = it->second;
         transcript().add("host", "units " + line.words[1]);
     });
     Session::add_command("model new", [](const Line &line) {
         need(line, 2, "model new");
+        if (Session::only_checking())
+            return;
         new_part_model();
         transcript().add("host", "new part " + current_model()->name);
     });
     Session::add_command("fail", cmd_fail);
     Session::add_command("trace", [](const Line &line) {
         need(line, 2, "trace on|off");
+        need_one_of(line.words[1], {"on", "off"}, "trace: on or off");
+        if (Session::only_checking())
+            return;
         faults().set_trace(line.words[1] == "on");
     });
     Session::add_command("expect", run_expect);

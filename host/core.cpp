@@ -10,6 +10,16 @@
 
 namespace vyx::host {
 
+std::string status_label(int status)
+{
+    const std::string number = std::to_string(status);
+    const char *name = ProTkStatusName(status);
+    // A status outside the table has no name of its own (the table gives a blank).
+    if (name[0] == '\0' || name[0] == ' ')
+        return "status " + number + " (no status of the toolkit's table)";
+    return std::string(name) + " (" + number + ")";
+}
+
 Config &config()
 {
     static Config instance;
@@ -111,8 +121,7 @@ int Faults::hit(const char *call)
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule &r) { return r.times == 0; }),
                  rules_.end());
     if (status != 0)
-        transcript().add("fault", std::string(call) + " fails with " + ProTkStatusName(status) + " (" +
-                                      std::to_string(status) + ")");
+        transcript().add("fault", std::string(call) + " fails with " + status_label(status));
     return status;
 }
 

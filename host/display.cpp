@@ -158,19 +158,21 @@ void object_to_model(const DispData &d, const double in[3], double out[3])
 void set_matrix_from_session(const Line &line, double m[4][4], const std::string &what)
 {
     const auto &w = line.words;
+    double n[4][4];
     if (w.size() == 3 && w[1] == "scale") {
         double s = parse_double(w[2], what + " scale");
         if (s == 0)
             throw SessionError(what + ": the scale may not be 0");
-        identity(m, s);
+        identity(n, s);
     } else if (w.size() == 17) {
-        double n[4][4];
         for (int k = 0; k < 16; ++k)
             n[k / 4][k % 4] = parse_double(w[1 + k], what);
-        std::memcpy(m, n, sizeof n);
     } else {
         throw SessionError("usage: " + what + " scale S, or " + what + " and its 16 numbers row by row");
     }
+    if (Session::only_checking())
+        return;
+    std::memcpy(m, n, sizeof n);
     transcript().add("host", what + " " + matrix_text(m));
 }
 
@@ -184,6 +186,8 @@ const bool commands_registered =
                              if (l.words.size() != 3)
                                  throw SessionError("usage: expect repaints N");
                              long n = parse_long(l.words[2], "expect repaints");
+                             if (Session::only_checking())
+                                 return;
                              if (n != display().repaints)
                                  throw SessionError("the window was repainted " + std::to_string(display().repaints) +
                                                     " times, not " + std::to_string(n));
@@ -193,6 +197,8 @@ const bool commands_registered =
                              if (l.words.size() != 3 && l.words.size() != 4)
                                  throw SessionError("usage: expect extobjs [CLASS] N");
                              long n = parse_long(l.words.back(), "expect extobjs");
+                             if (Session::only_checking())
+                                 return;
                              long have = 0;
                              for (auto &o : display().objects)
                                  if (l.words.size() == 3 || o.cls == l.words[2])

@@ -514,6 +514,7 @@ extern "C" ProError ProValueDataGet(ProValue value, ProValueData *data)
     case PRO_VALUE_TYPE_SELECTION:
         drop_pending_selections();
         if (v->sel_handle == nullptr || selection_of(v->sel_handle) == nullptr) {
+            drop_selection(v->sel_handle);   // one of a replaced model
             Selection s;
             s.item = v->item;
             s.item.owner = handle_of(current_model());

@@ -162,6 +162,11 @@ public:
     static void add_command(const std::string &name, Command command);
     // Registers an expect form by its first word after "expect".
     static void add_expect(const std::string &form, Command command);
+    // Every host-side line is run once while the session is read, to check its words, and
+    // calls this once they are checked, before it acts: true then, and the line returns
+    // without acting. Lines whose check needs the host's state (a feature's name) check that
+    // when they run.
+    static bool only_checking();
 
     void load_file(const std::string &path);                        // throws SessionError
     void load_text(const std::string &text, const std::string &name = "session");
@@ -186,14 +191,25 @@ public:
     void stop(const std::string &message);
 
     bool stopped() const { return stopped_; }
+    const std::string &source() const { return source_; }   // the session file's name
     bool ended() const { return next_ >= lines_.size(); }
     const std::string &error() const { return error_; }
     size_t transcript_cursor = 0;     // where ordered expect lines look from
 
 private:
     bool run_host_line(const Line &line);
+    // A line of one of the texts: texts_[0] the session's (its name and text), then the lines
+    // put in front.
+    struct StoredLine {
+        size_t text;
+        size_t begin;
+        size_t size;
+        int number;
+    };
+    Line line_at(size_t index) const;
     std::string source_;
-    std::vector<Line> lines_;
+    std::vector<std::pair<std::string, std::string>> texts_;
+    std::vector<StoredLine> lines_;
     size_t next_ = 0;
     bool stopped_ = false;
     std::string error_;
@@ -208,6 +224,28 @@ int parse_status(const std::string &word);
 // Parses a number; throws SessionError naming what.
 double parse_double(const std::string &word, const std::string &what);
 long parse_long(const std::string &word, const std::string &what);
+
+// ---- Input files --------------------------------------------------------------------------
+// Reads a whole file, or what an open descriptor gives, of at most limit bytes. False, with a
+// message naming the file and what it was read as ("the session file"), for a directory, a
+// read error or more bytes than limit (reading stops there).
+bool read_bounded(const std::string &path, const std::string &what, size_t limit, std::string &text,
+                  std::string &error);
+bool read_bounded_fd(int fd, const std::string &name, const std::string &what, size_t limit, std::string &text,
+                     std::string &error);
+// Whether two paths name one existing file (through links and other names alike).
+bool same_file(const std::string &a, const std::string &b);
+// Whether a file of at most limit bytes holds part, read a chunk at a time. False, with the
+// message, when it cannot be read or is larger.
+bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error);
+// The limits of the host's own text files.
+const size_t max_session_size = 16u << 20;
+const size_t max_text_file_size = 1u << 20;   // message and menu files
+const size_t max_expect_file_size = 256u << 20;  // a file an expect line looks into
+
+// A status as the transcript shows it: "PRO_TK_E_NOT_FOUND (-4)", and one outside the
+// toolkit's table by its number.
+std::string status_label(int status);
 
 // ---- Strings ------------------------------------------------------------------------------
 std::u16string to_u16(const std::string &utf8);

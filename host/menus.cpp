@@ -4,9 +4,10 @@
 #include "menus.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vyx::host {
 
@@ -132,11 +133,14 @@ std::string Menus::describe(const Menu &menu) const
 
 ProError Menus::load_file(const std::string &menu, const std::string &path, bool extension, std::string &error)
 {
-    std::ifstream in(path);
-    if (!in) {
+    if (access(path.c_str(), F_OK) != 0) {
         error = path + ": no such menu file";
         return PRO_TK_E_NOT_FOUND;
     }
+    std::string content;
+    if (!read_bounded(path, "a menu file", max_text_file_size, content, error))
+        return PRO_TK_INVALID_FILE;
+    std::istringstream in(content);
     std::string raw;
     int number = 0;
     std::string name;

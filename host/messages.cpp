@@ -7,22 +7,33 @@
 
 #include "host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace vyx::host {
 
 namespace {
 
+// One entry of a message file. An entry whose text does not fit its key is kept with the
+// reason, so that showing it shows the key and says why.
+struct MessageText {
+    std::string text;
+    int line = 0;
+    std::string unfit;   // why the text cannot be shown for its key, "" when it can
+};
+
 struct MessageFile {
     bool ok = false;
     std::string error;
-    std::map<std::string, std::string> texts;
+    std::map<std::string, MessageText> texts;
 };
 
 struct Messages {
@@ -46,44 +57,6 @@ std::string trim(const std::string &s)
         return "";
     size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
-}
-
-const MessageFile &message_file(const std::string &path)
-{
-    auto it = messages().files.find(path);
-    if (it != messages().files.end())
-        return it->second;
-    MessageFile mf;
-    std::ifstream in(path);
-    if (!in) {
-        mf.error = path + ": no such message file";
-    } else {
-        std::string raw;
-        int number = 0;
-        mf.ok = true;
-        while (std::getline(in, raw)) {
-            ++number;
-            std::string line = trim(raw);
-            if (line.empty() || line[0] == '#')
-                continue;
-            size_t bar = line.find('|');
-            std::string key = bar == std::string::npos ? "" : trim(line.substr(0, bar));
-            if (key.empty()) {
-                mf.ok = false;
-                mf.error = path + ":" + std::to_string(number) + ": expected KEY | TEXT";
-                break;
-            }
-            if (mf.texts.count(key) != 0) {
-                mf.ok = false;
-                mf.error = path + ":" + std::to_string(number) + ": key \"" + key + "\" is listed twice";
-                break;
-            }
-            mf.texts[key] = trim(line.substr(bar + 1));
-        }
-        if (!mf.ok)
-            mf.texts.clear();
-    }
-    return messages().files[path] = mf;
 }
 
 // A placeholder at text[i] ('%'): its number, width and precision (-1 when not given), its
@@ -138,10 +111,10 @@ bool placeholder_at(const std::string &text, size_t i, Placeholder &ph)
     return true;
 }
 
-// The highest placeholder number in a text, or -1.
-int highest_placeholder(const std::string &text)
+// The placeholders of a text in order ("%%" is none).
+std::vector<Placeholder> placeholders(const std::string &text)
 {
-    int highest = -1;
+    std::vector<Placeholder> found;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] != '%')
             continue;
@@ -150,10 +123,121 @@ int highest_placeholder(const std::string &text)
             continue;
         }
         Placeholder ph;
-        if (placeholder_at(text, i, ph) && ph.number > highest)
-            highest = ph.number;
+        if (placeholder_at(text, i, ph))
+            found.push_back(ph);
     }
+    return found;
+}
+
+// The highest placeholder number in a text, or -1.
+int highest_placeholder(const std::string &text)
+{
+    int highest = -1;
+    for (const Placeholder &ph : placeholders(text))
+        highest = std::max(highest, ph.number);
     return highest;
+}
+
+// The kind of value a conversion reads: 's' a narrow string, 'w' a wide one, 'd' an int,
+// 'f' a double (f, e and g alike).
+char value_kind(char conversion)
+{
+    return conversion == 'e' || conversion == 'g' ? 'f' : conversion;
+}
+
+// The placeholders of a text by number, with the kind of value each reads; false, with the
+// reason, when one number is read as two kinds.
+bool placeholder_kinds(const std::string &text, std::map<int, char> &kinds, std::string &why)
+{
+    for (const Placeholder &ph : placeholders(text)) {
+        char kind = value_kind(ph.conversion);
+        auto [it, fresh] = kinds.emplace(ph.number, kind);
+        if (!fresh && it->second != kind) {
+            why = "%" + std::to_string(ph.number) + " is read as two kinds of value";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *kind_name(char kind)
+{
+    switch (kind) {
+    case 's':
+        return "a string (s)";
+    case 'w':
+        return "a wide string (w)";
+    case 'd':
+        return "a whole number (d)";
+    default:
+        return "a number (f)";
+    }
+}
+
+// Why a text cannot stand for its key, or "". The caller passes the values its key names, so
+// the key is the only sound account of them: each placeholder of the text must be one of the
+// key's, of the same kind of value, or the text would read a value that was not passed, or
+// read it as something it is not.
+std::string unfit_text(const std::string &key, const std::string &text)
+{
+    std::map<int, char> want, have;
+    std::string why;
+    if (!placeholder_kinds(key, want, why))
+        return "the key itself is ambiguous: " + why;
+    if (!placeholder_kinds(text, have, why))
+        return "its text is ambiguous: " + why;
+    for (auto &[number, kind] : have) {
+        auto it = want.find(number);
+        const std::string ph = "%" + std::to_string(number);
+        if (it == want.end())
+            return "its text asks for " + ph + ", which the key does not pass";
+        if (it->second != kind)
+            return "its text reads " + ph + " as " + kind_name(kind) + ", the key passes " + kind_name(it->second);
+    }
+    return "";
+}
+
+const MessageFile &message_file(const std::string &path)
+{
+    auto it = messages().files.find(path);
+    if (it != messages().files.end())
+        return it->second;
+    MessageFile mf;
+    std::string content;
+    if (!read_bounded(path, "a message file", max_text_file_size, content, mf.error)) {
+        if (access(path.c_str(), F_OK) != 0)
+            mf.error = path + ": no such message file";
+    } else {
+        std::istringstream in(content);
+        std::string raw;
+        int number = 0;
+        mf.ok = true;
+        while (std::getline(in, raw)) {
+            ++number;
+            std::string line = trim(raw);
+            if (line.empty() || line[0] == '#')
+                continue;
+            size_t bar = line.find('|');
+            std::string key = bar == std::string::npos ? "" : trim(line.substr(0, bar));
+            if (key.empty()) {
+                mf.ok = false;
+                mf.error = path + ":" + std::to_string(number) + ": expected KEY | TEXT";
+                break;
+            }
+            if (mf.texts.count(key) != 0) {
+                mf.ok = false;
+                mf.error = path + ":" + std::to_string(number) + ": key \"" + key + "\" is listed twice";
+                break;
+            }
+            MessageText &entry = mf.texts[key];
+            entry.text = trim(line.substr(bar + 1));
+            entry.line = number;
+            entry.unfit = unfit_text(key, entry.text);
+        }
+        if (!mf.ok)
+            mf.texts.clear();
+    }
+    return messages().files[path] = mf;
 }
 
 // Fills the placeholders of text from args (one pointer per placeholder number).
@@ -312,20 +396,22 @@ extern "C" ProError ProMessageDisplay(const char16_t *file, const char *key, ...
         transcript().add("message", std::string(key) + "   (no such key in " + name + ")", key);
         return PRO_TK_MSG_NOT_FOUND;
     }
-    int highest = highest_placeholder(it->second);
-    // The caller passes the values the key names: a text that asks for more is refused, so
-    // that no value is read that was not passed.
-    if (highest > highest_placeholder(key)) {
-        transcript().add("message", std::string(key) + "   (its text in " + name + " asks for more values than the key)", key);
+    // A text that does not fit its key is not filled: it would read values that were not
+    // passed, or read them as what they are not.
+    if (!it->second.unfit.empty()) {
+        transcript().add("message",
+                         std::string(key) + "   (" + name + ":" + std::to_string(it->second.line) + ": " + it->second.unfit + ")",
+                         key);
         return PRO_TK_MSG_FMT_ERROR;
     }
+    int highest = highest_placeholder(it->second.text);
     std::vector<void *> args;
     va_list ap;
     va_start(ap, key);
     for (int k = 0; k <= highest; ++k)
         args.push_back(va_arg(ap, void *));
     va_end(ap);
-    std::string text = fill(it->second, args);
+    std::string text = fill(it->second.text, args);
     messages().last_prompt = text;
     messages().last_key = key;
     transcript().add("message", text, key);

@@ -197,15 +197,22 @@ Model *current_model()
     return open_model().get();
 }
 
+std::uint64_t new_model_serial()
+{
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 Model *model_from_handle(ProMdl handle)
 {
     Model *m = current_model();
-    return handle != nullptr && reinterpret_cast<Model *>(handle) == m ? m : nullptr;
+    return handle != nullptr && handle == handle_of(m) ? m : nullptr;
 }
 
 ProMdl handle_of(Model *model)
 {
-    return reinterpret_cast<ProMdl>(model);
+    // Not an address: the plug-in only hands it back, and it never names another model.
+    return reinterpret_cast<ProMdl>((static_cast<std::uintptr_t>(model->serial) << 4) | 0x4);
 }
 
 Model &install_model(std::unique_ptr<Model> model)

@@ -6,6 +6,7 @@
 #include "host.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace vyx::host {
@@ -64,7 +65,12 @@ struct Feature {
     std::vector<Parameter> parameters;
 };
 
+// A model's serial number: never the same for two models of one run, so that a handle names
+// the model it was made for and no later one at the same address.
+std::uint64_t new_model_serial();
+
 struct Model {
+    std::uint64_t serial = new_model_serial();
     std::string name = "PRT0001";
     ProMdlType type = PRO_MDL_PART;
     int units = PRODB_UNIT_MM;
@@ -86,8 +92,8 @@ struct Model {
     std::string item_label(ProType type, int id);        // "feature 7 (FRONT)", for the transcript
 };
 
-// The model the host has open. Handles (ProMdl) are the Model's address; a handle of a model
-// that is no longer open is refused by every call.
+// The model the host has open. Handles (ProMdl) stand for the Model's serial number; a handle
+// of a model that is no longer open is refused by every call, however often it was replaced.
 Model *current_model();
 Model *model_from_handle(ProMdl handle);
 ProMdl handle_of(Model *model);

@@ -86,6 +86,8 @@ void cmd_param(const Line &line)
 {
     const auto &w = line.words;
     if (w.size() == 4 && w[3] == "delete") {
+        if (Session::only_checking())
+            return;
         Feature &f = feature_named(w[1]);
         size_t before = f.parameters.size();
         std::erase_if(f.parameters, [&](const Parameter &p) { return iequal(to_utf8(p.name), w[2]); });
@@ -96,8 +98,10 @@ void cmd_param(const Line &line)
     }
     if (w.size() != 5)
         throw SessionError("usage: param FEATURE NAME double|string|integer|boolean VALUE, or param FEATURE NAME delete");
-    Feature &f = feature_named(w[1]);
     ParamValue v = parse_param(w[3], w[4]);
+    if (Session::only_checking())
+        return;
+    Feature &f = feature_named(w[1]);
     std::string why;
     if (!set_parameter(f, to_u16(w[2]), v, why))
         throw SessionError(why);
@@ -108,6 +112,8 @@ void expect_param(const Line &line)
 {
     const auto &w = line.words;
     if (w.size() == 5 && w[4] == "absent") {
+        if (Session::only_checking())
+            return;
         Feature &f = feature_named(w[2]);
         if (Parameter *p = find_param(f, w[3]))
             throw SessionError("feature " + w[2] + " has the parameter " + w[3] + ": " + describe(p->value));
@@ -115,11 +121,13 @@ void expect_param(const Line &line)
     }
     if (w.size() != 6)
         throw SessionError("usage: expect param FEATURE NAME TYPE VALUE, or expect param FEATURE NAME absent");
+    ParamValue want = parse_param(w[4], w[5]);
+    if (Session::only_checking())
+        return;
     Feature &f = feature_named(w[2]);
     Parameter *p = find_param(f, w[3]);
     if (p == nullptr)
         throw SessionError("feature " + w[2] + " has no parameter " + w[3]);
-    ParamValue want = parse_param(w[4], w[5]);
     const ParamValue &have = p->value;
     bool same = have.type == want.type &&
                 (want.type == PRO_PARAM_DOUBLE    ? std::fabs(have.d - want.d) <= 1e-9 * std::max(1.0, std::fabs(want.d))
@@ -135,29 +143,35 @@ void expect_section(const Line &line)
     const auto &w = line.words;
     if (w.size() < 4)
         throw SessionError("usage: expect section FEATURE entities N|dimensions N|projections N|solved|unsolved");
+    const std::string &what = w[3];
+    long n = 0;
+    if (what == "solved" || what == "unsolved") {
+        need(line, 4, "expect section FEATURE solved|unsolved");
+    } else if (what == "entities" || what == "dimensions" || what == "projections") {
+        need(line, 5, "expect section FEATURE entities|dimensions|projections N");
+        n = parse_long(w[4], "expect section");
+    } else {
+        throw SessionError("expect section: entities, dimensions, projections, solved or unsolved");
+    }
+    if (Session::only_checking())
+        return;
     Feature &f = feature_named(w[2]);
     if (!f.section)
         throw SessionError("feature " + w[2] + " has no section");
     const Section &s = *f.section;
-    const std::string &what = w[3];
     if (what == "solved" || what == "unsolved") {
-        need(line, 4, "expect section FEATURE solved|unsolved");
         if (s.solved != (what == "solved"))
             throw SessionError("the section of feature " + w[2] + " is " + (s.solved ? "solved" : "not solved"));
         return;
     }
-    need(line, 5, "expect section FEATURE entities|dimensions|projections N");
-    long n = parse_long(w[4], "expect section");
     long have = 0;
     if (what == "entities")
         have = static_cast<long>(s.entities.size());
     else if (what == "dimensions")
         have = static_cast<long>(s.dims.size());
-    else if (what == "projections")
+    else
         for (auto &e : s.entities)
             have += e->projection_of != 0 ? 1 : 0;
-    else
-        throw SessionError("expect section: entities, dimensions, projections, solved or unsolved");
     if (have != n)
         throw SessionError("the section of feature " + w[2] + " has " + std::to_string(have) + " " + what + ", not " +
                            std::to_string(n));
@@ -166,10 +180,13 @@ void expect_section(const Line &line)
 void expect_element(const Line &line)
 {
     need(line, 5, "expect element FEATURE PATH \"VALUE\"|absent  (PATH: ids joined by /, VALUE as \"int 3\")");
+    std::vector<ProElempathItem> path = parse_path(line.words[3]);
+    if (Session::only_checking())
+        return;
     Feature &f = feature_named(line.words[2]);
     if (!f.tree || !f.tree->root)
         throw SessionError("feature " + line.words[2] + " has no element tree");
-    Element *e = element_at(f.tree->root.get(), parse_path(line.words[3]));
+    Element *e = element_at(f.tree->root.get(), path);
     const std::string &want = line.words[4];
     if (want == "absent") {
         if (e != nullptr)
@@ -188,6 +205,8 @@ const bool registered =
                           [](const Line &line) {
                               if (line.words.size() < 2)
                                   throw SessionError("usage: solve-errors \"MESSAGE\" ..., or solve-errors none");
+                              if (Session::only_checking())
+                                  return;
                               std::vector<std::string> msgs(line.words.begin() + 1, line.words.end());
                               if (msgs.size() == 1 && msgs[0] == "none")
                                   msgs.clear();
@@ -201,9 +220,11 @@ const bool registered =
      Session::add_expect("insert-mode",
                          [](const Line &line) {
                              need(line, 3, "expect insert-mode on|off");
-                             bool on = current_model()->insert_after != 0;
                              if (line.words[2] != "on" && line.words[2] != "off")
                                  throw SessionError("expect insert-mode: on or off");
+                             if (Session::only_checking())
+                                 return;
+                             bool on = current_model()->insert_after != 0;
                              if (on != (line.words[2] == "on"))
                                  throw SessionError(std::string("insert mode is ") + (on ? "on" : "off"));
                          }),
@@ -211,6 +232,8 @@ const bool registered =
                          [](const Line &line) {
                              need(line, 3, "expect tree-refreshes N");
                              long n = parse_long(line.words[2], "expect tree-refreshes");
+                             if (Session::only_checking())
+                                 return;
                              if (n != current_model()->tree_refreshes)
                                  throw SessionError("the model tree was refreshed " +
                                                     std::to_string(current_model()->tree_refreshes) + " times, not " +

@@ -15,12 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace vyx::host {
 
@@ -289,6 +288,10 @@ public:
     }
     long integer(const json &j, const std::string &at, long lo, long hi)
     {
+        // A whole number too large for an integer reaches here as a double.
+        if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>() &&
+            (j.get<double>() < static_cast<double>(lo) || j.get<double>() > static_cast<double>(hi)))
+            throw Bad(at + ": " + j.dump() + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
         if (!j.is_number_integer())
             throw Bad(at + ": not a whole number");
         long v = 0;
@@ -404,15 +407,47 @@ public:
             s.radius = finite(field(j, "radius", at), at + ".radius");
             numbers(field(j, "pick_point", at), at + ".pick_point", s.pick_point.data(), 3, true);
             numbers(field(j, "uv", at), at + ".uv", s.uv.data(), 4, true);
-            double len = std::sqrt(s.e3[0] * s.e3[0] + s.e3[1] * s.e3[1] + s.e3[2] * s.e3[2]);
-            if (std::fabs(len - 1) > 1e-6)
-                throw Bad(at + ".e3: not of unit length");
+            surface_geometry(s, at);
             if (model_.surfaces.count(s.id) != 0)
                 throw Bad(at + ".id: " + std::to_string(s.id) + " is used twice");
             if (model_.surface_by_name(s.name) != nullptr)
                 throw Bad(at + ".name: " + s.name + " is used twice");
             model_.surfaces[s.id] = s;
         }
+    }
+
+    // The axes of a surface are a right-handed frame of unit vectors (e3 the normal of a
+    // plane, the axis of a cylinder), its extent is not empty, and a pick without a point
+    // lands on it.
+    static void surface_geometry(const Surface &s, const std::string &at)
+    {
+        auto dot = [](const Vec3 &a, const Vec3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+        const double tol = 1e-6;
+        if (std::fabs(dot(s.e1, s.e1) - 1) > tol)
+            throw Bad(at + ".e1: not of unit length");
+        if (std::fabs(dot(s.e2, s.e2) - 1) > tol)
+            throw Bad(at + ".e2: not of unit length");
+        if (std::fabs(dot(s.e1, s.e2)) > tol)
+            throw Bad(at + ".e2: not perpendicular to e1");
+        const Vec3 n = {s.e1[1] * s.e2[2] - s.e1[2] * s.e2[1], s.e1[2] * s.e2[0] - s.e1[0] * s.e2[2],
+                        s.e1[0] * s.e2[1] - s.e1[1] * s.e2[0]};
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(s.e3[k] - n[k]) > tol)
+                throw Bad(at + ".e3: not e1 x e2");
+        if (!(s.uv[0] < s.uv[2] && s.uv[1] < s.uv[3]))
+            throw Bad(at + ".uv: an empty extent (u min, v min, u max, v max)");
+        const Vec3 d = {s.pick_point[0] - s.origin[0], s.pick_point[1] - s.origin[1], s.pick_point[2] - s.origin[2]};
+        double off = 0;
+        if (s.type == PRO_SRF_PLANE) {
+            off = std::fabs(dot(d, s.e3));
+        } else {
+            if (!(s.radius > 0))
+                throw Bad(at + ".radius: not above 0");
+            double along = dot(d, s.e3);
+            off = std::fabs(std::sqrt(std::max(0.0, dot(d, d) - along * along)) - s.radius);
+        }
+        if (off > 1e-6 * std::max(1.0, std::sqrt(dot(d, d))))
+            throw Bad(at + ".pick_point: not on the surface");
     }
 
     std::unique_ptr<Value> value(const json &j, const std::string &at, bool &is_section)
@@ -522,6 +557,7 @@ public:
                 throw Bad(ea + ".id: " + std::to_string(e->id) + " is used twice or not below next_entity");
             int type = static_cast<int>(integer(field(ej, "type", ea), ea + ".type", 0, 100));
             e->rec.base.type = type;
+            const std::string kind = text(field(ej, "kind", ea), ea + ".kind", 32);
             switch (type) {
             case PRO_2D_POINT:
             case PRO_2D_COORD_POINT:
@@ -553,6 +589,9 @@ public:
             default:
                 throw Bad(ea + ".type: " + std::to_string(type) + " is no entity type of a section");
             }
+            if (kind != entity_kind(type))
+                throw Bad(ea + ".kind: \"" + kind + "\" is not the kind of type " + std::to_string(type) + " (" +
+                          entity_kind(type) + ")");
             e->fix_pointers();
             if (const json *p = optional(ej, "projection_of")) {
                 e->projection_of = id(*p, ea + ".projection_of");
@@ -591,7 +630,37 @@ public:
             }
             s->dims.push_back(d);
         }
+        solved_section(*s, at);
         return s;
+    }
+
+    // A section that says it is solved must be one the solver accepts, and its measured values
+    // are those of its geometry: they are measured again, never taken on trust.
+    static void solved_section(Section &s, const std::string &at)
+    {
+        if (!s.solved)
+            return;
+        std::vector<std::string> faults = section_faults(s);
+        if (!faults.empty())
+            throw Bad(at + ".solved: true, and the section does not solve: " + faults.front());
+        for (size_t i = 0; i < s.dims.size(); ++i) {
+            SecDimension &d = s.dims[i];
+            double v = 0;
+            std::string why;
+            measure(s, d, v, why);
+            if (d.measured && !(std::fabs(d.value - v) <= 1e-9 * std::max(1.0, std::fabs(v))))
+                throw Bad(at + ".dimensions[" + std::to_string(i) + "].value: " + number_text(d.value) +
+                          ", and the geometry measures " + number_text(v));
+            d.measured = true;
+            d.value = v;
+        }
+    }
+
+    static std::string number_text(double v)
+    {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.17g", v);
+        return b;
     }
 
     void features(const json &list)
@@ -613,6 +682,8 @@ public:
                 Surface *s = model_.surface(sid);
                 if (s == nullptr || s->feature_id != f->id)
                     throw Bad(sa + ": surface " + std::to_string(sid) + " is no surface of this feature");
+                if (std::find(f->surfaces.begin(), f->surfaces.end(), sid) != f->surfaces.end())
+                    throw Bad(sa + ": surface " + std::to_string(sid) + " is listed twice");
                 f->surfaces.push_back(sid);
             }
             const json &params = array(field(j, "parameters", at), at + ".parameters");
@@ -701,6 +772,68 @@ private:
     std::vector<std::pair<std::string, Feature *>> trees_;
 };
 
+// Where the parser is in the text, as a field path ("model.features[3].id"), so that what the
+// parser itself refuses (nesting too deep, a key listed twice) names its place. JSON lets an
+// object list a key twice and the last one would win silently: a model file may not.
+class TextPlaces {
+public:
+    void see(int depth, json::parse_event_t event, const json &parsed)
+    {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            if (depth > max_nesting)
+                throw Bad(where() + ": nested deeper than " + std::to_string(max_nesting) + " levels");
+            stack_.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
+            break;
+        case json::parse_event_t::key:
+            if (!stack_.empty() && parsed.is_string()) {
+                Level &top = stack_.back();
+                top.key = parsed.get<std::string>();
+                if (!top.keys.insert(top.key).second)
+                    throw Bad(where() + ": the key \"" + top.key + "\" is listed twice in one object");
+            }
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            if (!stack_.empty())
+                stack_.pop_back();
+            next_item();
+            break;
+        case json::parse_event_t::value:
+            next_item();
+            break;
+        }
+    }
+
+    // The field the parser is in, "the file" before the first.
+    std::string where() const
+    {
+        std::string p;
+        for (const Level &l : stack_) {
+            if (l.array)
+                p += "[" + std::to_string(l.index) + "]";
+            else if (!l.key.empty())
+                p += (p.empty() ? "" : ".") + l.key;
+        }
+        return p.empty() ? "the file" : p;
+    }
+
+private:
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+        std::set<std::string> keys;
+    };
+    void next_item()
+    {
+        if (!stack_.empty() && stack_.back().array)
+            ++stack_.back().index;
+    }
+    std::vector<Level> stack_;
+};
+
 std::string strip_exception_prefix(const std::string &what)
 {
     // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
@@ -725,6 +858,39 @@ std::string model_to_text(const Model &model)
     }
 }
 
+namespace {
+
+// The file a save writes and the mode it gets: through a symbolic link to its target (the
+// link stays), with the mode of the file it replaces, or that of a new file. False, with the
+// message, for what cannot be replaced by a model file.
+bool save_target(const std::string &path, std::string &target, mode_t &mode, std::string &error)
+{
+    target = path;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) == nullptr) {
+            error = path + ": cannot be written: a symbolic link whose target cannot be reached (" + std::strerror(errno) + ")";
+            return false;
+        }
+        target = resolved;
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            error = path + ": cannot be written: " + (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file");
+            return false;
+        }
+        mode = st.st_mode & 07777;
+        return true;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+    return true;
+}
+
+}  // namespace
+
 bool save_model(const Model &model, const std::string &path, std::string &error)
 {
     std::string text;
@@ -734,7 +900,14 @@ bool save_model(const Model &model, const std::string &path, std::string &error)
         error = path + ": not written: " + e.what();
         return false;
     }
-    std::string tmp = path + ".tmp-XXXXXX";
+    std::string target;
+    mode_t mode = 0;
+    if (!save_target(path, target, mode, error))
+        return false;
+    // The temporary file gets a short name of its own beside the target, so that any name
+    // the directory can hold can be saved.
+    size_t slash = target.rfind('/');
+    std::string tmp = (slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1)) + "/.vyxhost-save-XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = mkstemp(name.data());
@@ -756,15 +929,14 @@ bool save_model(const Model &model, const std::string &path, std::string &error)
         p += n;
         left -= static_cast<size_t>(n);
     }
+    if (err == 0 && fchmod(fd, mode) != 0)
+        err = errno;
     if (err == 0 && fsync(fd) != 0)
         err = errno;
     if (close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0) {
-        chmod(name.data(), 0644);
-        if (std::rename(name.data(), path.c_str()) != 0)
-            err = errno;
-    }
+    if (err == 0 && std::rename(name.data(), target.c_str()) != 0)
+        err = errno;
     if (err != 0) {
         unlink(name.data());
         error = path + ": cannot be written: " + std::strerror(err);
@@ -780,18 +952,19 @@ std::unique_ptr<Model> model_from_text(const std::string &text, const std::strin
         return nullptr;
     }
     json doc;
+    TextPlaces places;
     try {
-        json::parser_callback_t limit = [&](int depth, json::parse_event_t, json &) {
-            if (depth > max_nesting)
-                throw Bad("nested deeper than " + std::to_string(max_nesting) + " levels");
+        json::parser_callback_t check = [&](int depth, json::parse_event_t event, json &parsed) {
+            places.see(depth, event, parsed);
             return true;
         };
-        doc = json::parse(text, limit);
+        doc = json::parse(text, check);
     } catch (const Bad &e) {
-        error = name + ": not a model file: " + e.what();
+        error = name + ": " + e.what();
         return nullptr;
     } catch (const json::exception &e) {
-        error = name + ": not a model file (broken or cut short): " + strip_exception_prefix(e.what());
+        error = name + ": not a model file (broken or cut short) at " + places.where() + ": " +
+                strip_exception_prefix(e.what());
         return nullptr;
     }
     if (!doc.is_object() || !doc.contains("format")) {
@@ -836,25 +1009,9 @@ std::unique_ptr<Model> model_from_text(const std::string &text, const std::strin
 
 bool load_model(const std::string &path, std::string &error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened: " + std::strerror(errno);
-        return false;
-    }
     std::string text;
-    char chunk[1 << 16];
-    while (in && text.size() <= max_file_size) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = path + ": cannot be read";
+    if (!read_bounded(path, "a model file", max_file_size, text, error))
         return false;
-    }
-    if (text.size() > max_file_size) {
-        error = path + ": larger than a model file can be (" + std::to_string(max_file_size >> 20) + " MiB)";
-        return false;
-    }
     std::unique_ptr<Model> model = model_from_text(text, path, error);
     if (!model)
         return false;
@@ -868,6 +1025,8 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 3)
                                   throw SessionError("usage: model load FILE");
+                              if (Session::only_checking())
+                                  return;
                               std::string error;
                               if (!load_model(line.words[2], error))
                                   throw SessionError(error);
@@ -877,6 +1036,11 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 2)
                                   throw SessionError("usage: save FILE");
+                              if (Session::only_checking())
+                                  return;
+                              // The session is read already, but the user's file would be lost.
+                              if (same_file(line.words[1], session().source()))
+                                  throw SessionError("save: " + line.words[1] + " is the session file; it is not overwritten");
                               std::string error;
                               if (!save_model(*current_model(), line.words[1], error))
                                   throw SessionError(error);

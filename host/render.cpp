@@ -551,7 +551,9 @@ bool render_file(Model &m, const std::string &path, bool dims, std::string &erro
         target.resize(target.size() - 4);
     target += ".png";
     // No shell: the file names go to the converter as they are.
-    std::vector<std::string> args = {converter, "-b", "white", "-o", target, path};
+    // The output joined to its option and "--" before the input, so that a name beginning
+    // with '-' stays a name.
+    std::vector<std::string> args = {converter, "-b", "white", "--output=" + target, "--", path};
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
@@ -580,6 +582,8 @@ const bool commands_registered = (Session::add_command("render",
                                                            if (w[1].size() <= 4 || !iequal(w[1].substr(w[1].size() - 4), ".svg"))
                                                                throw SessionError("render: " + quoted(w[1]) +
                                                                                   " does not end in .svg (the PNG is written beside the SVG)");
+                                                           if (Session::only_checking())
+                                                               return;
                                                            std::string error, png;
                                                            if (!render_file(*current_model(), w[1], dims, error, png))
                                                                throw SessionError(error);

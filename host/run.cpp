@@ -8,8 +8,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 
 namespace vyx::host {
 
@@ -41,9 +39,10 @@ int run_host(const RunOptions &o)
     // The session first: a bad session line stops the run before anything is loaded.
     try {
         if (o.session == "-") {
-            std::stringstream ss;
-            ss << std::cin.rdbuf();
-            session().load_text(ss.str(), "<stdin>");
+            std::string text, error;
+            if (!read_bounded_fd(STDIN_FILENO, "<stdin>", "the session", max_session_size, text, error))
+                throw SessionError(error);
+            session().load_text(text, "<stdin>");
         } else {
             session().load_file(o.session);
         }
@@ -64,7 +63,7 @@ int run_host(const RunOptions &o)
     if (realpath(o.text_dir.c_str(), text_dir) != nullptr)
         config().text_dir = text_dir;
     if (!o.workdir.empty() && chdir(o.workdir.c_str()) != 0) {
-        report(o, "cannot change to the directory " + o.workdir);
+        report(o, "--workdir " + o.workdir + ": cannot change to that directory");
         return RUN_USAGE;
     }
 

@@ -23,7 +23,7 @@ struct RunOptions {
 };
 
 // Exit codes of a run.
-enum { RUN_OK = 0, RUN_USAGE = 1, RUN_SESSION_ERROR = 2, RUN_PLUGIN_ERROR = 3 };
+enum { RUN_OK = 0, RUN_USAGE = 1, RUN_SESSION_ERROR = 2, RUN_PLUGIN_ERROR = 3, RUN_TRANSCRIPT_ERROR = 4 };
 
 int run_host(const RunOptions &options);
 

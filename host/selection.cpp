@@ -160,10 +160,25 @@ Selection resolve(Model &model, const Event &ev, bool datum, bool face, bool fea
 
 }  // namespace
 
-Selection *selection_of(ProSelection handle)
+namespace {
+
+// A live selection, of the open model or of one replaced since.
+Selection *any_selection_of(ProSelection handle)
 {
     auto it = sels().live.find(reinterpret_cast<std::uintptr_t>(handle));
     return it == sels().live.end() ? nullptr : &it->second;
+}
+
+// The picks of ProSelect are of the model that was open: they end with it. The add-in's own
+// selections of it stay until it frees them, but nothing else accepts them.
+const bool replaced_registered = (on_model_replaced(drop_picks), true);
+
+}  // namespace
+
+Selection *selection_of(ProSelection handle)
+{
+    Selection *s = any_selection_of(handle);
+    return s != nullptr && model_from_handle(s->item.owner) != nullptr ? s : nullptr;
 }
 
 ProSelection new_selection(const Selection &s)
@@ -181,17 +196,26 @@ void drop_selection(ProSelection handle)
     sels().live.erase(reinterpret_cast<std::uintptr_t>(handle));
 }
 
+// A surface handle holds the surface's id and the low bits of its model's serial number, so
+// that a handle of a replaced model names nothing in the next one.
+const int surface_id_bits = 31;
+const std::uintptr_t model_bits_mask = 0xFFFFF;
+
 Surface *surface_of(ProSurface handle)
 {
     std::uintptr_t v = reinterpret_cast<std::uintptr_t>(handle);
     if ((v & 0xF) != 0x8)
         return nullptr;
-    return current_model()->surface(static_cast<int>(v >> 4));
+    Model *m = current_model();
+    if (((v >> (4 + surface_id_bits)) & model_bits_mask) != (m->serial & model_bits_mask))
+        return nullptr;
+    return m->surface(static_cast<int>((v >> 4) & ((std::uintptr_t(1) << surface_id_bits) - 1)));
 }
 
 ProSurface surface_handle(int surface_id)
 {
-    return reinterpret_cast<ProSurface>((static_cast<std::uintptr_t>(surface_id) << 4) | 0x8);
+    std::uintptr_t model = current_model()->serial & model_bits_mask;
+    return reinterpret_cast<ProSurface>((model << (4 + surface_id_bits)) | (static_cast<std::uintptr_t>(surface_id) << 4) | 0x8);
 }
 
 }  // namespace vyx::host
@@ -326,7 +350,7 @@ extern "C" ProError ProSelectionFree(ProSelection *selection)
     VYXHOST_CALL();
     if (selection == nullptr)
         return PRO_TK_BAD_INPUTS;
-    Selection *s = selection_of(*selection);
+    Selection *s = any_selection_of(*selection);
     if (s == nullptr)
         return PRO_TK_BAD_INPUTS;
     if (s->host_owned) {

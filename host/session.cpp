@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 
 namespace vyx::host {
 
@@ -69,12 +68,16 @@ std::string strip_comment(const std::string &text)
 
 }  // namespace
 
-std::vector<std::string> split_words(const std::string &text)
+namespace {
+
+// The words of text from start on, at most max_words of them; ends, when given, gets where
+// each word ends. Throws std::runtime_error on a quote that is not closed.
+std::vector<std::string> words_of(const std::string &text, size_t start, size_t max_words, std::vector<size_t> *ends)
 {
     std::vector<std::string> words;
-    size_t i = 0;
+    size_t i = start;
     const size_t n = text.size();
-    while (i < n) {
+    while (i < n && words.size() < max_words) {
         char c = text[i];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++i;
@@ -106,8 +109,104 @@ std::vector<std::string> split_words(const std::string &text)
                 word.push_back(text[i++]);
         }
         words.push_back(word);
+        if (ends != nullptr)
+            ends->push_back(i);
     }
     return words;
+}
+
+// The answer of a type line: the rest of the line behind the keyword as it stands (double
+// quotes in it are characters of the answer; a '#' starts a comment), or one quoted text.
+std::string type_answer(const std::string &text)
+{
+    std::vector<size_t> ends;
+    std::vector<std::string> first = words_of(text, 0, 1, &ends);
+    if (first.empty())
+        return "";
+    std::string rest = trim(text.substr(ends[0]));
+    if (!rest.empty() && rest[0] == '"') {
+        std::vector<std::string> w = words_of(rest, 0, SIZE_MAX, nullptr);
+        if (w.size() != 1)
+            throw SessionError("type takes one quoted text, or the rest of the line");
+        return w[0];
+    }
+    size_t hash = rest.find('#');
+    return trim(hash == std::string::npos ? rest : rest.substr(0, hash));
+}
+
+bool &checking_flag()
+{
+    static bool flag = false;
+    return flag;
+}
+
+bool &checkpoint_reached()
+{
+    static bool flag = false;
+    return flag;
+}
+
+// The command of a host-side line, or the end of the table.
+std::map<std::string, Command>::iterator find_command(const Line &line)
+{
+    auto &table = command_table();
+    auto it = table.end();
+    if (line.words.size() >= 2)
+        it = table.find(line.words[0] + " " + line.words[1]);
+    if (it == table.end())
+        it = table.find(line.words[0]);
+    return it;
+}
+
+// Why a line is none of the host's; names the sub-command where the first word begins
+// commands of two words ("model frob").
+std::string unknown_line(const Line &line)
+{
+    std::string forms;
+    for (auto &kv : command_table())
+        if (kv.first.rfind(line.words[0] + " ", 0) == 0)
+            forms += (forms.empty() ? "" : ", ") + kv.first;
+    if (!forms.empty())
+        return "unknown line '" + line.words[0] + (line.words.size() >= 2 ? " " + line.words[1] : std::string()) +
+               "' (" + forms + ")";
+    std::string known;
+    for (auto &kv : command_table())
+        if (kv.first.find(' ') == std::string::npos)
+            known += (known.empty() ? "" : ", ") + kv.first;
+    return "unknown line '" + line.words[0] + "' (events: button, pick, type, abort, choose; host lines: " + known + ")";
+}
+
+// Checks a host-side line's words without running it; throws SessionError.
+void check_host_line(const Line &line)
+{
+    auto it = find_command(line);
+    if (it == command_table().end())
+        throw SessionError(unknown_line(line));
+    checking_flag() = true;
+    checkpoint_reached() = false;
+    try {
+        it->second(line);
+    } catch (...) {
+        checking_flag() = false;
+        throw;
+    }
+    checking_flag() = false;
+    // A line that returned without reaching its checkpoint acted while it was checked.
+    if (!checkpoint_reached())
+        throw std::logic_error("the host line '" + it->first + "' is not checked before it runs");
+}
+
+}  // namespace
+
+bool Session::only_checking()
+{
+    checkpoint_reached() = true;
+    return checking_flag();
+}
+
+std::vector<std::string> split_words(const std::string &text)
+{
+    return words_of(text, 0, SIZE_MAX, nullptr);
 }
 
 int parse_status(const std::string &word)
@@ -169,17 +268,7 @@ std::optional<Event> parse_event(const Line &line)
         }
     } else if (kw == "type") {
         ev.kind = Event::Type;
-        std::string rest = strip_comment(line.text);
-        size_t at = rest.find("type");
-        rest = trim(rest.substr(at + 4));
-        if (!rest.empty() && rest[0] == '"') {
-            std::vector<std::string> w = split_words(rest);
-            if (w.size() != 1)
-                throw SessionError("type takes one quoted text, or the rest of the line");
-            ev.text = w[0];
-        } else {
-            ev.text = rest;
-        }
+        ev.text = type_answer(line.text);
     } else if (kw == "abort") {
         if (n != 1)
             throw SessionError("abort takes nothing");
@@ -209,55 +298,66 @@ void Session::add_expect(const std::string &form, Command command)
 
 void Session::load_file(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SessionError(path + ": the session file cannot be opened");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        throw SessionError(path + ": the session file cannot be read");
-    load_text(ss.str(), path);
+    std::string text, error;
+    if (!read_bounded(path, "the session file", max_session_size, text, error))
+        throw SessionError(error);
+    load_text(text, path);
 }
+
+namespace {
+
+// The words of a session line; a type line keeps the rest of its line for the answer.
+std::vector<std::string> line_words(const std::string &raw)
+{
+    std::vector<std::string> first = words_of(raw, 0, 1, nullptr);
+    if (!first.empty() && first[0] == "type") {
+        type_answer(raw);   // a quoted answer must be one closed text
+        return first;
+    }
+    return split_words(raw);
+}
+
+}  // namespace
 
 void Session::load_text(const std::string &text, const std::string &name)
 {
     ensure_core();
-    std::vector<Line> lines;
-    std::istringstream in(text);
-    std::string raw;
+    // The session keeps its text and where each line of it stands, and splits a line again
+    // when it runs: its memory stays a small multiple of the file's size.
+    std::vector<StoredLine> lines;
     int number = 0;
-    while (std::getline(in, raw)) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t newline = text.find('\n', start);
+        size_t stop = newline == std::string::npos ? text.size() : newline;
         ++number;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
         Line line;
         line.file = name;
         line.number = number;
-        line.text = raw;
+        const size_t begin = start;
+        line.text = text.substr(start, stop - start);
+        start = stop + 1;
+        if (!line.text.empty() && line.text.back() == '\r')
+            line.text.pop_back();
+        // Every line is checked now, its words and arguments, so that a bad one is found
+        // before anything runs.
         try {
-            line.words = split_words(raw);
-        } catch (const std::exception &e) {
-            throw SessionError(line.where() + ": " + e.what());
-        }
-        if (line.words.empty())
-            continue;
-        // Every line is checked now, so that a bad one is found before anything runs.
-        try {
+            line.words = line_words(line.text);
+            if (line.words.empty())
+                continue;
             if (!parse_event(line)) {
-                auto &table = command_table();
-                bool known = table.count(line.words[0]) != 0 ||
-                             (line.words.size() >= 2 && table.count(line.words[0] + " " + line.words[1]) != 0);
-                if (!known)
-                    throw SessionError("unknown line '" + line.words[0] + "'");
                 if (line.words[0] == "expect" && (line.words.size() < 2 || expect_table().count(line.words[1]) == 0))
                     throw SessionError("unknown expect form '" + (line.words.size() < 2 ? std::string() : line.words[1]) +
                                        "'");
+                check_host_line(line);
             }
-        } catch (const SessionError &e) {
+        } catch (const std::exception &e) {
             throw SessionError(line.where() + ": " + e.what());
         }
-        lines.push_back(std::move(line));
+        lines.push_back({0, begin, line.text.size(), number});
     }
+    texts_.clear();
+    texts_.push_back({name, text});
     source_ = name;
     lines_ = std::move(lines);
     next_ = 0;
@@ -269,27 +369,30 @@ void Session::load_text(const std::string &text, const std::string &name)
 void Session::add_line_in_front(const Line &line)
 {
     ensure_core();
-    if (parse_event(line) || line.words.empty() || command_table().count(line.words[0]) == 0)
+    if (line.words.empty() || parse_event(line))
         throw SessionError("not a host-side line: " + line.text);
-    lines_.insert(lines_.begin() + static_cast<long>(next_), line);
+    check_host_line(line);
+    texts_.push_back({line.file, line.text});
+    lines_.insert(lines_.begin() + static_cast<long>(next_), StoredLine{texts_.size() - 1, 0, line.text.size(), line.number});
+}
+
+Line Session::line_at(size_t index) const
+{
+    const StoredLine &at = lines_[index];
+    Line line;
+    line.file = texts_[at.text].first;
+    line.number = at.number;
+    line.text = texts_[at.text].second.substr(at.begin, at.size);
+    line.words = line_words(line.text);   // checked when the session was read
+    return line;
 }
 
 bool Session::run_host_line(const Line &line)
 {
     ensure_core();
-    auto &table = command_table();
-    auto it = table.end();
-    if (line.words.size() >= 2)
-        it = table.find(line.words[0] + " " + line.words[1]);
-    if (it == table.end())
-        it = table.find(line.words[0]);
-    if (it == table.end()) {
-        std::string known;
-        for (auto &kv : table)
-            if (kv.first.find(' ') == std::string::npos)
-                known += (known.empty() ? "" : ", ") + kv.first;
-        stop(line, "unknown line '" + line.words[0] + "' (events: button, pick, type, abort, choose; host lines: " +
-                       known + ")");
+    auto it = find_command(line);
+    if (it == command_table().end()) {
+        stop(line, unknown_line(line));
         return false;
     }
     try {
@@ -307,7 +410,7 @@ bool Session::run_host_line(const Line &line)
 bool Session::run_prologue()
 {
     while (!stopped_ && next_ < lines_.size()) {
-        const Line &line = lines_[next_];
+        const Line line = line_at(next_);
         if (parse_event(line) || line.words[0] == "expect")
             break;
         ++next_;
@@ -320,17 +423,21 @@ bool Session::run_prologue()
 std::optional<Event> Session::next_event(const std::string &waiting_for)
 {
     while (!stopped_ && next_ < lines_.size()) {
-        const Line &line = lines_[next_];
+        const Line line = line_at(next_);
         ++next_;
         std::optional<Event> ev;
         try {
             ev = parse_event(line);
-        } catch (const SessionError &e) {
+        } catch (const std::exception &e) {
             stop(line, e.what());
             return std::nullopt;
         }
         if (ev) {
-            transcript().add("event", trim(strip_comment(line.text)) + "   (" + line.where() + ", " + waiting_for + ")");
+            // A type line's answer may hold quotes of its own: it is shown as it was taken.
+            const std::string shown = ev->kind != Event::Type ? trim(strip_comment(line.text))
+                                      : ev->text.empty()      ? std::string("type")
+                                                              : "type " + ev->text;
+            transcript().add("event", shown + "   (" + line.where() + ", " + waiting_for + ")");
             return ev;
         }
         if (!run_host_line(line))
@@ -342,8 +449,8 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
 void Session::ran_out(const std::string &waiting_for)
 {
     // Named at the session's last line, so that one sees where the events ran out.
-    if (!lines_.empty() && lines_.back().file == source_)
-        stop(lines_.back(), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
+    if (!lines_.empty() && lines_.back().text == 0)
+        stop(line_at(lines_.size() - 1), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
     else
         stop("the session ends while the host waits for " + waiting_for);
 }

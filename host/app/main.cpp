@@ -1,8 +1,11 @@
 // vyxhost: the stand-in CAD host on the command line.
 
+#include "host.h"
 #include "run.h"
 
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -32,7 +35,8 @@ const char usage[] =
     "  -h, --help        this text\n"
     "\n"
     "exit status: 0 the session ran to its end; 1 bad usage; 2 a session error (the message names\n"
-    "the file and line); 3 the plug-in could not be loaded or its start-up failed.\n"
+    "the file and line); 3 the plug-in could not be loaded or its start-up failed; 4 the transcript\n"
+    "could not be written.\n"
     "\n"
     "The session grammar is described in the README, section \"Sessions\".\n";
 
@@ -87,6 +91,15 @@ int main(int argc, char **argv)
     }
     o.plugin = positional[0];
     o.session = npos == 2 ? positional[1] : "-";
+    if (!transcript_file.empty()) {
+        // Opening the transcript empties its file: never the session or the plug-in.
+        using vyx::host::same_file;
+        if (same_file(transcript_file, o.session) || same_file(transcript_file, o.plugin)) {
+            std::fprintf(stderr, "vyxhost: --transcript %s is the %s; the transcript would overwrite it\n",
+                         transcript_file.c_str(), same_file(transcript_file, o.session) ? "session file" : "plug-in");
+            return vyx::host::RUN_USAGE;
+        }
+    }
 
     // The plug-in reopens standard output onto its log: the host keeps its own copy of the
     // console from before it loads the plug-in.
@@ -94,21 +107,38 @@ int main(int argc, char **argv)
     if (!transcript_file.empty()) {
         console = std::fopen(transcript_file.c_str(), "w");
         if (console == nullptr) {
-            std::fprintf(stderr, "vyxhost: cannot write %s\n", transcript_file.c_str());
+            std::fprintf(stderr, "vyxhost: --transcript %s: cannot be written: %s\n", transcript_file.c_str(),
+                         std::strerror(errno));
             return vyx::host::RUN_USAGE;
         }
     } else {
         std::fflush(stdout);
         int fd = dup(STDOUT_FILENO);
         console = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (console == nullptr) {
+            std::fprintf(stderr, "vyxhost: the transcript cannot be written: standard output is closed\n");
+            return vyx::host::RUN_TRANSCRIPT_ERROR;
+        }
     }
     int efd = dup(STDERR_FILENO);
     std::FILE *errors = efd >= 0 ? fdopen(efd, "w") : stderr;
     o.console = console;
     o.errors = errors;
     int rc = vyx::host::run_host(o);
-    if (console != nullptr)
-        std::fclose(console);
+    // A transcript that did not reach its file (a full disk, a closed pipe) is a failed run.
+    bool written = std::fflush(console) == 0 && !std::ferror(console);
+    int err = errno;
+    if (std::fclose(console) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        std::fprintf(errors, "vyxhost: the transcript cannot be written (%s): %s\n",
+                     transcript_file.empty() ? "standard output" : transcript_file.c_str(), std::strerror(err));
+        std::fflush(errors);
+        if (rc == vyx::host::RUN_OK)
+            rc = vyx::host::RUN_TRANSCRIPT_ERROR;
+    }
     if (errors != stderr)
         std::fclose(errors);
     return rc;

@@ -25,6 +25,17 @@ protected:
     // The user's part of the test: a session's lines.
     void user(const std::string &lines) { vyx::host::session().load_text(lines, "test.ses"); }
 
+    // The error of a session refused when it is read, or "" when it is taken.
+    std::string refusal(const std::string &lines)
+    {
+        try {
+            user(lines);
+        } catch (const vyx::host::SessionError &e) {
+            return e.what();
+        }
+        return "";
+    }
+
     bool stopped() const { return vyx::host::session().stopped(); }
     std::string error() const { return vyx::host::session().error(); }
 

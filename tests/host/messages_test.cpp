@@ -15,6 +15,14 @@ protected:
         auto m = entries("message");
         return m.empty() ? "" : m.back();
     }
+    // A message directory of the test's own, made the host's.
+    static std::string message_dir(const std::string &name)
+    {
+        std::string dir = ::testing::TempDir() + name;
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        vyx::host::config().message_dir = dir;
+        return dir;
+    }
 };
 
 const char16_t *msgfile = u"vyxtext_msg.txt";
@@ -43,10 +51,8 @@ TEST_F(Messages, PlaceholdersAreFilledByNumberFromPointers)
 TEST_F(Messages, AMessageFileOfOurOwnFormat)
 {
     // Placeholders out of order, a per cent sign, a placeholder used twice, a stray per cent.
-    std::string dir = ::testing::TempDir() + "msgdir";
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::string dir = message_dir("msgdir");
     std::ofstream(dir + "/t.txt") << "# test\n\nK two %0d %1s | %1s before %0d, 100%% and %1s, 5% off\nK plain|  spaced text  \n";
-    config().message_dir = dir;
     int n = 7;
     char s[] = "it";
     ASSERT_EQ(ProMessageDisplay(u"t.txt", "K two %0d %1s", &n, s), PRO_TK_NO_ERROR);
@@ -64,7 +70,8 @@ TEST_F(Messages, AMessageFileOfOurOwnFormat)
     // A text that asks for more values than its key names is refused before any is read.
     std::ofstream(dir + "/more.txt") << "K %0d | %0d and %1s\n";
     EXPECT_EQ(ProMessageDisplay(u"more.txt", "K %0d", &n), PRO_TK_MSG_FMT_ERROR);
-    EXPECT_NE(last_message().find("asks for more values than the key"), std::string::npos);
+    EXPECT_NE(last_message().find("more.txt:1: its text asks for %1, which the key does not pass"), std::string::npos)
+        << last_message();
 
     // A broken file is refused as a whole, naming the line.
     std::ofstream(dir + "/bad.txt") << "A | one\nno bar here\n";
@@ -73,6 +80,74 @@ TEST_F(Messages, AMessageFileOfOurOwnFormat)
     std::ofstream(dir + "/twice.txt") << "A | one\nA | two\n";
     EXPECT_EQ(ProMessageDisplay(u"twice.txt", "A"), PRO_TK_MSG_NOT_FOUND);
     EXPECT_NE(last_message().find("twice.txt:2: key \"A\" is listed twice"), std::string::npos);
+}
+
+// Texts whose placeholders do not fit their key, in number or in kind: each is refused with
+// the key, the file's line and why, before a value is read (a double read where an int was
+// passed, a string where a number was); the key is shown instead.
+struct UnfitText {
+    const char *name;
+    const char *entry;   // the file's line
+    const char *why;
+};
+
+class MessageUnfit : public Messages, public ::testing::WithParamInterface<UnfitText> {};
+
+TEST_P(MessageUnfit, IsRefusedWithTheKeyAndTheLine)
+{
+    std::string dir = message_dir(std::string("msgunfit-") + GetParam().name);
+    std::ofstream(dir + "/u.txt") << "# first\nOTHER | fine\n" << GetParam().entry << "\n";
+    int values[3] = {1, 2, 3};
+    const std::string entry = GetParam().entry;
+    const std::string key = entry.substr(0, entry.find(" |"));
+    EXPECT_EQ(ProMessageDisplay(u"u.txt", key.c_str(), &values[0], &values[1], &values[2]), PRO_TK_MSG_FMT_ERROR);
+    EXPECT_EQ(transcript().entries().back().key, key);
+    EXPECT_EQ(last_message(), key + "   (u.txt:3: " + GetParam().why + ")");
+    // The other entries of the file stay usable.
+    EXPECT_EQ(ProMessageDisplay(u"u.txt", "OTHER"), PRO_TK_NO_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MessageUnfit,
+    ::testing::Values(
+        UnfitText{"DoubleForInt", "K %0d %1d %2d | %2f", "its text reads %2 as a number (f), the key passes a whole number (d)"},
+        UnfitText{"StringForInt", "K %0d | %0s", "its text reads %0 as a string (s), the key passes a whole number (d)"},
+        UnfitText{"WideForNarrow", "K %0s | %0w", "its text reads %0 as a wide string (w), the key passes a string (s)"},
+        UnfitText{"IntForDouble", "K %0(5.3)f | %0d", "its text reads %0 as a whole number (d), the key passes a number (f)"},
+        UnfitText{"MoreThanTheKey", "K %0d | %0d %1d", "its text asks for %1, which the key does not pass"},
+        UnfitText{"NoneInTheKey", "K plain | %0s", "its text asks for %0, which the key does not pass"},
+        UnfitText{"GapInTheKey", "K %0d %2d | %1d", "its text asks for %1, which the key does not pass"},
+        UnfitText{"TwoKindsInTheText", "K %0d | %0d %0f", "its text is ambiguous: %0 is read as two kinds of value"},
+        UnfitText{"TwoKindsInTheKey", "K %0d %0s | %0d", "the key itself is ambiguous: %0 is read as two kinds of value"}),
+    [](const ::testing::TestParamInfo<UnfitText> &i) { return std::string(i.param.name); });
+
+TEST_F(Messages, TextsMayDropOrReorderTheKeysValuesAndChangeTheirFormat)
+{
+    std::string dir = message_dir("msgfit");
+    std::ofstream(dir + "/f.txt") << "K %0(5.3)f %1d %2s | %2s: %1d, %0(4.1)e %0g\nL %0d %1d | only %1d\n";
+    double d = 2.5;
+    int i = 7;
+    char s[] = "x";
+    ASSERT_EQ(ProMessageDisplay(u"f.txt", "K %0(5.3)f %1d %2s", &d, &i, s), PRO_TK_NO_ERROR) << last_message();
+    EXPECT_EQ(last_message(), "x: 7, 2.5e+00 2.5");
+    int a = 1, b = 2;
+    ASSERT_EQ(ProMessageDisplay(u"f.txt", "L %0d %1d", &a, &b), PRO_TK_NO_ERROR);
+    EXPECT_EQ(last_message(), "only 2");
+}
+
+TEST_F(Messages, MessageAndMenuFilesAreReadWithALimit)
+{
+    // A device that never ends, and a directory, as the message file and as a menu file.
+    std::string dir = message_dir("msglimit");
+    std::system(("mkdir -p '" + dir + "/sub.txt' && ln -sf /dev/zero '" + dir + "/zero.txt'").c_str());
+    EXPECT_EQ(ProMessageDisplay(u"zero.txt", "K"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_NE(last_message().find("zero.txt: larger than a message file may be (1 MiB)"), std::string::npos)
+        << last_message();
+    EXPECT_EQ(ProMessageDisplay(u"sub.txt", "K"), PRO_TK_MSG_NOT_FOUND);
+    EXPECT_NE(last_message().find("sub.txt: is a directory, not a message file"), std::string::npos) << last_message();
+    std::string error;
+    EXPECT_EQ(menus().load_file("X", dir + "/zero.txt", false, error), PRO_TK_INVALID_FILE);
+    EXPECT_NE(error.find("zero.txt: larger than a menu file may be (1 MiB)"), std::string::npos) << error;
 }
 
 TEST_F(Messages, TheShippedFileHoldsEveryKey)

@@ -2,7 +2,10 @@
 
 #include "fixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -237,6 +240,59 @@ TEST_F(Picks, PointsHighlightsAndOwnSelections)
 
     ProFeature missing{PRO_FEATURE, 999, handle_of(&m)};
     EXPECT_EQ(ProSelectionAlloc(nullptr, &missing, &own), PRO_TK_E_NOT_FOUND);
+}
+
+// Handles of a replaced model name nothing, however often the model was replaced since (a new
+// model may be made at the old one's address); picks end with their model, and the add-in's
+// own selections of it are refused by every call but the one that frees them.
+TEST_F(Picks, HandlesOfAReplacedModelAreRefused)
+{
+    std::vector<ProMdl> old;
+    std::vector<ProSurface> old_surfaces;
+    for (int k = 0; k < 12; ++k) {
+        ProMdl m = nullptr;
+        ASSERT_EQ(ProMdlCurrentGet(&m), PRO_TK_NO_ERROR);
+        ProGeomitem item{PRO_SURFACE, current_model()->surface_by_name("FRONT")->id, m};
+        ProSurface surface = nullptr;
+        ASSERT_EQ(ProGeomitemToSurface(&item, &surface), PRO_TK_NO_ERROR);
+        old.push_back(m);
+        old_surfaces.push_back(surface);
+        new_part_model();
+        for (size_t i = 0; i < old.size(); ++i) {
+            ProMdlType type;
+            EXPECT_EQ(ProMdlTypeGet(old[i], &type), PRO_TK_BAD_INPUTS) << "handle " << i << " after " << k + 1;
+            ProSrftype st;
+            EXPECT_EQ(ProSurfaceTypeGet(old_surfaces[i], &st), PRO_TK_BAD_INPUTS) << "surface " << i << " after " << k + 1;
+        }
+    }
+    ProMdl now = nullptr;
+    ASSERT_EQ(ProMdlCurrentGet(&now), PRO_TK_NO_ERROR);
+    ProMdlType type;
+    EXPECT_EQ(ProMdlTypeGet(now, &type), PRO_TK_NO_ERROR);
+}
+
+TEST_F(Picks, SelectionsDoNotSurviveANewOrLoadedModel)
+{
+    for (const char *replace : {"model new", "model load"}) {
+        const std::string saved = ::testing::TempDir() + "picks-" + std::to_string(getpid()) + ".json";
+        user("save " + saved + "\npick FRONT\n" + replace + (std::string(replace) == "model load" ? " " + saved : "") +
+             "\ntype x\n");
+        ProSelection picked = nullptr, copy = nullptr;
+        ASSERT_EQ(pick("datum", &picked), PRO_TK_NO_ERROR) << error();
+        ASSERT_EQ(ProSelectionCopy(picked, &copy), PRO_TK_NO_ERROR);
+        char16_t buf[4];
+        ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();   // the model is replaced first
+        ProModelitem item{};
+        EXPECT_EQ(ProSelectionModelitemGet(picked, &item), PRO_TK_BAD_INPUTS) << replace;
+        EXPECT_EQ(ProSelectionModelitemGet(copy, &item), PRO_TK_BAD_INPUTS) << replace;
+        Pro3dPnt p;
+        EXPECT_EQ(ProSelectionPoint3dGet(copy, p), PRO_TK_BAD_INPUTS) << replace;
+        ProSelection again = nullptr;
+        EXPECT_EQ(ProSelectionCopy(copy, &again), PRO_TK_BAD_INPUTS) << replace;
+        EXPECT_EQ(ProSelectionFree(&copy), PRO_TK_NO_ERROR) << replace;
+        EXPECT_EQ(release_unreleased(), "") << replace;
+        std::remove(saved.c_str());
+    }
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ TEST_F(Sessions, BadLinesAreFoundWhenTheSessionIsRead)
         {"wait 5\n", "test.ses:1: unknown line 'wait'"},
         {"expect\n", "test.ses:1: unknown expect form ''"},
         {"expect sky blue\n", "test.ses:1: unknown expect form 'sky'"},
+        {"expect calls ProSelct 0\n", "test.ses:1: expect calls: \"ProSelct\" is no counted toolkit call"},
+        {"expect calls WideToNarrowCopy 0\n", "test.ses:1: expect calls: \"WideToNarrowCopy\" is no counted toolkit call"},
+        {"expect features many\n", "test.ses:1: expect features: 'many' is not a whole number"},
     };
     for (const auto &c : cases) {
         try {
@@ -56,10 +59,10 @@ TEST_F(Sessions, HostLinesRunWhereTheHostWaitsNext)
     EXPECT_FALSE(stopped()) << error();
     EXPECT_TRUE(session().ended());
 
-    // A host line that fails stops the session at its line.
-    user("units parsec\ntype 1\n");
+    // A host line that fails when it runs stops the session at its line.
+    user("param GHOST size double 1\ntype 1\n");
     EXPECT_FALSE(session().run_prologue());
-    EXPECT_EQ(error(), "test.ses:1: units: mm, cm, m, inch or foot");
+    EXPECT_EQ(error(), "test.ses:1: no feature \"GHOST\" in the model");
     EXPECT_NE(ProMessageIntegerRead(nullptr, &v), PRO_TK_NO_ERROR);
 }
 
@@ -94,12 +97,9 @@ TEST_F(Sessions, ExpectLinesCheckTheHostAndStopOnAMismatch)
         {"expect menu \"datum\" shown\n", "menu \"datum\" is not shown"},
         {"expect button \"datum\" \"Plane\" active\n", "menu \"datum\" has no button \"Plane\""},
         {"expect calls ProSelect 1\n", "ProSelect was called 0 times, not 1"},
-        {"expect calls ProSelct 0\n", "\"ProSelct\" is no counted toolkit call"},
-        {"expect calls WideToNarrowCopy 0\n", "\"WideToNarrowCopy\" is no counted toolkit call"},
         {"expect calls ProIsPTModeler 1\n", "ProIsPTModeler was called 0 times, not 1"},
         {"expect transcript \"never said\"\n", "expected \"never said\" in the transcript"},
         {"expect file /nonexistent/f contains \"x\"\n", "no file /nonexistent/f"},
-        {"expect features many\n", "expect features: 'many' is not a whole number"},
     };
     for (const auto &c : failing) {
         user(std::string(c.line) + "type x\n");
@@ -154,6 +154,14 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     EXPECT_EQ(ProMenuCreate(PROMENUTYPE_MAIN, "X", &id), PRO_TK_E_NOT_FOUND);   // no such menu, this time for real
     EXPECT_EQ(ProMenuDelete(), PRO_TK_E_NOT_FOUND);
     EXPECT_EQ(ProMenuDelete(), PRO_TK_NOT_VALID);
+    EXPECT_TRUE(transcript_has("host: fault set: ProMenuCreate fails with PRO_TK_E_NOT_FOUND (-4) 2 time(s)"));
+
+    // A status outside the toolkit's table is shown by its number, never as a blank.
+    user("fail ProMdlCurrentGet -500\ntype go\n");
+    ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProMdlCurrentGet(&m), -500);
+    EXPECT_TRUE(transcript_has("fault set: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table) 1 time(s)"));
+    EXPECT_TRUE(transcript_has("fault: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table)"));
 
     const struct {
         const char *line;
@@ -172,11 +180,11 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
         {"fail ProStringToWstring PRO_TK_GENERAL_ERROR\n", "\"ProStringToWstring\" is no toolkit call"},
         {"fail ProIsPTModeler PRO_TK_GENERAL_ERROR\n", "\"ProIsPTModeler\" is no toolkit call"},
     };
+    // Refused when the session is read, before any line runs.
     for (const auto &c : bad) {
-        user(c.line);
-        EXPECT_FALSE(session().run_prologue());
-        EXPECT_EQ(error().rfind("test.ses:1: ", 0), 0u) << error();
-        EXPECT_NE(error().find(c.error), std::string::npos) << error();
+        std::string why = refusal(std::string("echo first\n") + c.line);
+        EXPECT_EQ(why.rfind("test.ses:2: ", 0), 0u) << c.line << why;
+        EXPECT_NE(why.find(c.error), std::string::npos) << why;
     }
 }
 
@@ -186,19 +194,29 @@ TEST_F(Sessions, ExtensionsRegisterTheirOwnLinesAndExpectForms)
 {
     probe_seen = 0;
     // A line of two words beside a core line of the same first word, and an expect form.
-    Session::add_command("model probe", [](const Line &line) { probe_seen += static_cast<int>(line.words.size()); });
+    // Each checks its words when the session is read and acts only when its line runs.
+    Session::add_command("model probe", [](const Line &line) {
+        if (Session::only_checking())
+            return;
+        probe_seen += static_cast<int>(line.words.size());
+    });
     Session::add_expect("probe", [](const Line &line) {
         if (line.words.size() != 3)
             throw SessionError("expect probe N");
+        if (Session::only_checking())
+            return;
         probe_seen += 100;
     });
     user("model probe part.json\nexpect probe 1\nmodel new\ntype x\n");
     char16_t buf[4];
     ASSERT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
     EXPECT_EQ(probe_seen, 103);
-    user("expect probe\ntype x\n");
-    EXPECT_NE(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
-    EXPECT_EQ(error(), "test.ses:1: expect probe N");
+    try {
+        user("expect probe\ntype x\n");
+        ADD_FAILURE() << "a bad expect probe line was accepted";
+    } catch (const SessionError &e) {
+        EXPECT_STREQ(e.what(), "test.ses:1: expect probe N");
+    }
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include "modelfile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -160,6 +164,18 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
     std::string error;
     EXPECT_FALSE(load_model("hostmodel_no_such_file.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_file.json: cannot be opened"), std::string::npos);
+    // A directory, a device that never ends, a file larger than a model can be: each named.
+    const struct {
+        std::string path;
+        std::string says;
+    } unreadable[] = {
+        {".", ".: is a directory, not a model file"},
+        {"/dev/zero", "/dev/zero: larger than a model file may be (64 MiB)"},
+    };
+    for (const auto &c : unreadable) {
+        EXPECT_FALSE(load_model(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.says);
+    }
 }
 
 TEST_F(ModelFiles, ATreeAtTheDepthLimitIsReadAndOneLevelMoreIsRefused)
@@ -185,6 +201,111 @@ TEST_F(ModelFiles, ATreeAtTheDepthLimitIsReadAndOneLevelMoreIsRefused)
     EXPECT_NE(error.find("deeper.json: "), std::string::npos) << error;
     EXPECT_NE(error.find("the tree is deeper than 64 levels"), std::string::npos) << error;
 }
+
+// An inconsistent model is refused, naming the field: what the file says must agree with
+// itself and with its geometry, every key is given once, and what is measured from the
+// geometry is measured again.
+struct Inconsistent {
+    const char *name;
+    std::function<void(nlohmann::json &)> change;        // on the parsed file, or
+    std::function<std::string(const std::string &)> edit;   // on its text
+    const char *says;   // after "FILE: "
+};
+
+class ModelFileRefusal : public ModelFiles, public ::testing::WithParamInterface<Inconsistent> {};
+
+TEST_P(ModelFileRefusal, NamesTheField)
+{
+    build();
+    const std::string good = model_to_text(model());
+    std::string text = good;
+    if (GetParam().change) {
+        nlohmann::json j = nlohmann::json::parse(good);
+        GetParam().change(j);
+        text = j.dump(1, '\t');
+    } else {
+        text = GetParam().edit(good);
+    }
+    ASSERT_FALSE(text == good) << "the case changes nothing";
+    std::string error;
+    EXPECT_EQ(model_from_text(text, "m.json", error), nullptr);
+    EXPECT_EQ(error.substr(0, std::min(error.size(), 8 + std::string(GetParam().says).size())),
+              std::string("m.json: ") + GetParam().says)
+        << error;
+}
+
+// The text feature of build() is the fifth feature; its section's first entities are the
+// projections of TOP and RIGHT, then the origin point.
+nlohmann::json &text_section(nlohmann::json &j)
+{
+    return j["model"]["features"][4]["section"];
+}
+
+std::string twice(const std::string &text, const std::string &part)
+{
+    std::string t = text;
+    size_t at = t.find(part);
+    return at == std::string::npos ? t : t.insert(at, part + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ModelFileRefusal,
+    ::testing::Values(
+        Inconsistent{"DimensionToAMissingEntityWhileSolved",
+                     [](nlohmann::json &j) { text_section(j)["dimensions"][0]["refs"][1][0] = 99; }, nullptr,
+                     "model.features[4].section.solved: true, and the section does not solve: dimension 1:"},
+        Inconsistent{"AMeasuredValueTheGeometryContradicts",
+                     [](nlohmann::json &j) { text_section(j)["dimensions"][1]["value"] = 123.5; }, nullptr,
+                     "model.features[4].section.dimensions[1].value: 123.5, and the geometry measures 5"},
+        Inconsistent{"PlaneAxesParallel", [](nlohmann::json &j) { j["model"]["surfaces"][0]["e2"] = {1.0, 0.0, 0.0}; },
+                     nullptr, "model.surfaces[0].e2: not perpendicular to e1"},
+        Inconsistent{"PlaneAxisOfZeroLength", [](nlohmann::json &j) { j["model"]["surfaces"][1]["e1"] = {0.0, 0.0, 0.0}; },
+                     nullptr, "model.surfaces[1].e1: not of unit length"},
+        Inconsistent{"NormalNotTheCrossOfTheAxes",
+                     [](nlohmann::json &j) { j["model"]["surfaces"][0]["e3"] = {0.0, 0.0, -1.0}; }, nullptr,
+                     "model.surfaces[0].e3: not e1 x e2"},
+        Inconsistent{"AnEmptyExtent", [](nlohmann::json &j) { j["model"]["surfaces"][2]["uv"] = {5.0, 0.0, 5.0, 10.0}; },
+                     nullptr, "model.surfaces[2].uv: an empty extent"},
+        Inconsistent{"APickPointOffThePlane",
+                     [](nlohmann::json &j) { j["model"]["surfaces"][0]["pick_point"] = {0.0, 0.0, 5.0}; }, nullptr,
+                     "model.surfaces[0].pick_point: not on the surface"},
+        Inconsistent{"APickPointOffTheCylinder",
+                     [](nlohmann::json &j) { j["model"]["surfaces"][10]["pick_point"] = {70.0, 25.0, 15.0}; }, nullptr,
+                     "model.surfaces[10].pick_point: not on the surface"},
+        Inconsistent{"ACylinderOfNoRadius", [](nlohmann::json &j) { j["model"]["surfaces"][10]["radius"] = 0.0; }, nullptr,
+                     "model.surfaces[10].radius: not above 0"},
+        Inconsistent{"ASurfaceListedTwice", [](nlohmann::json &j) { j["model"]["features"][3]["surfaces"].push_back(8); },
+                     nullptr, "model.features[3].surfaces[8]: surface 8 is listed twice"},
+        Inconsistent{"AnEntityKindAgainstItsType",
+                     [](nlohmann::json &j) { text_section(j)["entities"][2]["kind"] = "arc"; }, nullptr,
+                     "model.features[4].section.entities[2].kind: \"arc\" is not the kind of type 1 (point)"},
+        Inconsistent{"AnEntityWithoutItsKind", [](nlohmann::json &j) { text_section(j)["entities"][2].erase("kind"); },
+                     nullptr, "model.features[4].section.entities[2]: \"kind\" is missing"},
+        Inconsistent{"ATopKeyTwice", nullptr, [](const std::string &t) { return twice(t, "\"format\": \"vyxhost-model\","); },
+                     "format: the key \"format\" is listed twice in one object"},
+        Inconsistent{"ANestedKeyTwice", nullptr, [](const std::string &t) { return twice(t, "\"datum\": true,"); },
+                     "model.surfaces[0].datum: the key \"datum\" is listed twice in one object"},
+        Inconsistent{"NestedTooDeep", nullptr,
+                     [](const std::string &t) {
+                         std::string deep = std::string(300, '[') + std::string(300, ']');
+                         std::string u = t;
+                         return u.replace(u.find("\"PRT0001\""), 9, deep);
+                     },
+                     "model.name[0][0][0]"},
+        Inconsistent{"AHugeId", nullptr,
+                     [](const std::string &t) {
+                         std::string u = t;
+                         size_t at = u.find("\"next_id\": ") + 11;
+                         return u.replace(at, u.find(',', at) - at, "123456789012345678901234567890");
+                     },
+                     "model.next_id: 1.2345678901234568e+29 is out of range (1 to 1073741824)"},
+        Inconsistent{"ANumberOutOfRange", nullptr,
+                     [](const std::string &t) {
+                         std::string u = t;
+                         return u.replace(u.find("\"radius\": 0.0"), 13, "\"radius\": 1e999");
+                     },
+                     "not a model file (broken or cut short) at model.surfaces[0].radius: number overflow"}),
+    [](const ::testing::TestParamInfo<Inconsistent> &i) { return std::string(i.param.name); });
 
 TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
 {
@@ -220,9 +341,13 @@ TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
 
 TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
 {
-    // The target is a directory: the temporary file is written, the rename fails, and neither
-    // the directory nor a stray temporary file is left changed behind.
-    const std::string dir = "hostmodel_target_dir";
+    // The target is a directory: it is refused, and neither the directory nor a stray
+    // temporary file is left changed behind (in a directory of the test's own).
+    namespace fs = std::filesystem;
+    const fs::path parent = fs::path(::testing::TempDir()) / ("hostmodel-fail-" + std::to_string(getpid()));
+    fs::remove_all(parent);
+    fs::create_directories(parent);
+    const std::string dir = (parent / "hostmodel_target_dir").string();
     mkdir(dir.c_str(), 0755);
     build();
     std::string error;
@@ -231,11 +356,63 @@ TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
     struct stat st{};
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    for (auto &entry : std::filesystem::directory_iterator("."))
-        EXPECT_EQ(entry.path().filename().string().find(dir + ".tmp"), std::string::npos) << entry.path();
-    rmdir(dir.c_str());
+    for (auto &entry : fs::directory_iterator(parent))
+        EXPECT_EQ(entry.path(), fs::path(dir)) << "left behind";
     EXPECT_FALSE(save_model(model(), "hostmodel_no_such_dir/model.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_dir/model.json: cannot be written"), std::string::npos) << error;
+    fs::remove_all(parent);
+}
+
+TEST_F(ModelFiles, ASaveKeepsTheModeAndTheLinkOfWhatItReplaces)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("hostmodel-save-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+
+    // A private file stays private.
+    const std::string secret = (dir / "secret.json").string();
+    write_file(secret, "old");
+    chmod(secret.c_str(), 0600);
+    ASSERT_TRUE(save_model(model(), secret, error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(read_file(secret), model_to_text(model()));
+
+    // A new file gets the mode any new file gets.
+    const std::string fresh = (dir / "fresh.json").string();
+    mode_t mask = umask(022);
+    ASSERT_TRUE(save_model(model(), fresh, error)) << error;
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    // Through a symbolic link: the link stays, its target is written.
+    fs::create_symlink("secret.json", dir / "link.json");
+    build();
+    ASSERT_TRUE(save_model(model(), (dir / "link.json").string(), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.json"));
+    EXPECT_EQ(read_file(secret), model_to_text(model()));
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A link to nothing is refused, and left as it was.
+    fs::create_symlink("nowhere/x.json", dir / "dangling.json");
+    EXPECT_FALSE(save_model(model(), (dir / "dangling.json").string(), error));
+    EXPECT_NE(error.find("dangling.json: cannot be written: a symbolic link whose target cannot be reached"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.json"));
+
+    // The longest name the directory holds can be saved.
+    const std::string longest = (dir / (std::string(250, 'm') + ".json")).string();
+    ASSERT_TRUE(save_model(model(), longest, error)) << error;
+    EXPECT_EQ(read_file(longest), model_to_text(model()));
+    for (auto &entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".vyxhost-save"), std::string::npos) << entry.path();
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ TEST_F(HostRun, TellsThePlugInItsPathAndEdition)
     Outcome r = run("--ptmodeler --exec-path /opt/cad/vyxtext.so " + plugin_args(), "echo nothing else\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.log.find("exec path /opt/cad/vyxtext.so"), std::string::npos) << r.log;
+    // A failed query leaves the path unset: the plug-in says so rather than log the buffer.
+    Outcome failed = run("--fail 'ProToolkitApplExecPathGet PRO_TK_GENERAL_ERROR' " + plugin_args(), "echo x\n");
+    ASSERT_EQ(failed.status, 0) << failed.err;
+    EXPECT_NE(failed.log.find("\nexec path unknown\n"), std::string::npos) << failed.log;
     EXPECT_NE(r.log.find("pt/modeler 1"), std::string::npos);
 
     // A session's leading host lines apply to the start-up as well.
@@ -109,9 +113,11 @@ TEST_F(HostRun, FaultsFromTheCommandLine)
               std::string::npos)
         << r.log;
     EXPECT_NE(r.out.find("fault: ProMenuFileRegister fails with PRO_TK_GENERAL_ERROR (-1)"), std::string::npos);
+    // A bad fault is bad usage, as any bad option is.
     r = run("--fail 'ProMenuFileRegister PRO_TK_NOTHING' " + plugin_args(), "echo x\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("--fail:1: 'PRO_TK_NOTHING' is no status"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--fail ProMenuFileRegister PRO_TK_NOTHING: 'PRO_TK_NOTHING' is no status"), std::string::npos)
+        << r.err;
 }
 
 // Each toolkit call of a whole session failing in turn: the host never crashes, reports the
@@ -136,6 +142,9 @@ TEST_F(HostRun, EveryCallOfASessionFailingInTurn)
         if (r.log.find("*** started") != std::string::npos) {
             EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << "call " << k;
         }
+        // Whatever failed, the plug-in released what it had allocated.
+        size_t left = r.out.find("not released by the plug-in");
+        EXPECT_EQ(left, std::string::npos) << "call " << k << ": " << r.out.substr(left == std::string::npos ? 0 : left, 80);
     }
 }
 
@@ -179,6 +188,102 @@ TEST_F(HostRun, SessionErrorsNameTheFileAndLine)
             EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << c.text;
         }
     }
+}
+
+// What a hostile or careless command line or session does: refused with a clear error and
+// the right exit status, nothing of the user's lost.
+TEST_F(HostRun, AQuotedKeywordIsAWordLikeAnyOther)
+{
+    // A text command in miniature up to the text prompt, the answer typed with a quoted keyword.
+    const std::string start = "button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"TEXT DIR\" \"Okay\"\n"
+                              "pick TOP\nbutton \"VYX TEXT\" \"Text Line\"\n";
+    for (const char *line : {"\"type\" 12\" bolt\n", "\"ty\\pe\" 12\" bolt\n", "type \"12\\\" bolt\"\n"}) {
+        Outcome r = run(plugin_args(), start + line + "button \"DONE/QUIT\" \"Done\"\n");
+        EXPECT_EQ(r.status, 0) << line << r.err;
+        EXPECT_NE(r.log.find("text = 12\" bolt\n"), std::string::npos) << line << r.log;
+    }
+}
+
+TEST_F(HostRun, ABadLineStopsTheSessionBeforeItsFirstLineRuns)
+{
+    Outcome r = run(plugin_args(), "save first.json\nbutton \"datum\" \"VyxTEXT\"\npick FRONT\nunits furlong\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("s.ses:4: units: mm, cm, m, inch or foot"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "first.json"));
+    EXPECT_EQ(r.log, "");   // the plug-in was never loaded
+}
+
+TEST_F(HostRun, SessionInputIsReadWithALimit)
+{
+    const struct {
+        std::string input;
+        std::string error;
+    } cases[] = {
+        {"- </dev/zero", "<stdin>: larger than the session may be (16 MiB)"},
+        {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
+        {"'" + dir.string() + "'", dir.string() + ": is a directory, not the session file"},
+        {"- <'" + dir.string() + "'", "<stdin>: is a directory, not the session"},
+    };
+    for (const auto &c : cases) {
+        Outcome r = run(plugin_args() + " " + c.input);
+        EXPECT_EQ(r.status, 2) << c.input;
+        EXPECT_NE(r.err.find("session error: " + c.error), std::string::npos) << c.input << " -> " << r.err;
+    }
+}
+
+TEST_F(HostRun, TheTranscriptNeverOverwritesTheSessionOrThePlugIn)
+{
+    const std::string text = "echo kept\n";
+    std::ofstream(dir / "keep.ses") << text;
+    Outcome r = run("--transcript '" + (dir / "keep.ses").string() + "' " + plugin_args() + " '" + (dir / "keep.ses").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("keep.ses is the session file; the transcript would overwrite it"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "keep.ses"), text);
+    // Through another name of the same file, too.
+    fs::create_symlink(dir / "keep.ses", dir / "alias.txt");
+    r = run("--transcript '" + (dir / "alias.txt").string() + "' " + plugin_args() + " '" + (dir / "keep.ses").string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(slurp(dir / "keep.ses"), text);
+    r = run(std::string("--transcript '") + VYX_TEST_PLUGIN + "' " + plugin_args(), text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is the plug-in; the transcript would overwrite it"), std::string::npos) << r.err;
+}
+
+TEST_F(HostRun, ASaveNeverOverwritesTheSession)
+{
+    const std::string text = "save s.ses\n";
+    Outcome r = run(plugin_args(), text);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("s.ses:1: save: s.ses is the session file; it is not overwritten"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "s.ses"), text);
+}
+
+TEST_F(HostRun, ATranscriptThatCannotBeWrittenFailsTheRun)
+{
+    Outcome r = run("--transcript /dev/full " + plugin_args(), "echo x\n");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("the transcript cannot be written (/dev/full): No space left on device"), std::string::npos) << r.err;
+    // Standard output closed, or a full disk behind it.
+    std::ofstream(dir / "s.ses") << "echo x\n";
+    const std::string cmd = std::string("'") + VYXHOST_EXE + "' --workdir '" + dir.string() + "' " + plugin_args() + " '" +
+                            (dir / "s.ses").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+    int rc = std::system((cmd + " >&-").c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 4);
+    EXPECT_NE(slurp(dir / "err.txt").find("standard output is closed"), std::string::npos) << slurp(dir / "err.txt");
+    rc = std::system((cmd + " >/dev/full").c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 4);
+    EXPECT_NE(slurp(dir / "err.txt").find("the transcript cannot be written (standard output)"), std::string::npos);
+}
+
+TEST_F(HostRun, APictureNamedLikeAnOptionIsStillAFile)
+{
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    Outcome r = run(plugin_args(), "render --help.svg\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "--help.svg"));
+    EXPECT_TRUE(fs::exists(dir / "--help.png")) << r.out;
+    EXPECT_NE(r.out.find("rendered --help.svg and --help.png"), std::string::npos) << r.out;
 }
 
 TEST_F(HostRun, UsageAndLoadFailures)

@@ -1,7 +1,9 @@
 // A tiny plug-in for the stand-in host: a lettering command in miniature, on the real menu and
 // message files. It opens its log like the add-in does, registers host and own menus, picks
 // planes, reads values, and runs its menus modally, so that the host's behaviour can be seen
-// end to end.
+// end to end. Like any plug-in should, it initialises every out-value, uses none that a failed
+// call left unset, and releases what it allocated on every path, also when a release fails
+// (it tries again when it stops).
 
 #include "ProToolkit.h"
 #include "status.h"
@@ -14,9 +16,29 @@ namespace {
 const char16_t *msgfile = u"vyxtext_msg.txt";
 ProSelection sketch_copy = nullptr;
 ProSelection first_pick = nullptr;   // the host's pick, kept on purpose past the next pick
+ProGeomitemdata *unfreed_data = nullptr;   // surface data whose release failed, to free again
 int flips = 0;
 double size = 10.0;
 int spacing = 0;
+
+// Frees the copy of the sketch plane, if there is one; on a failure it stays, to be freed later.
+void DropSketchCopy()
+{
+    if (sketch_copy != nullptr)
+        STATUS_CHECK( ProSelectionFree( &sketch_copy ) );
+}
+
+// Frees surface data. Data whose release fails is kept, one at a time, and freed again at the
+// next release or when the plug-in stops.
+void DropData(ProGeomitemdata **data)
+{
+    if (unfreed_data != nullptr)
+        STATUS_CHECK( ProGeomitemdataFree( &unfreed_data ) );
+    STATUS_CHECK( ProGeomitemdataFree( data ) );
+    if (last_status != 0 && unfreed_data == nullptr)
+        unfreed_data = *data;
+    *data = nullptr;
+}
 
 int SelectPlane(const char *key, ProSelection *out)
 {
@@ -43,7 +65,7 @@ int SelectPlane(const char *key, ProSelection *out)
         if (last_status == 0) {
             const double *n3 = data->data.p_surface_data->srf_shape.plane.e3;
             LogPrint("normal %g %g %g orient %d\n", n3[0], n3[1], n3[2], data->data.p_surface_data->orient);
-            STATUS_CHECK( ProGeomitemdataFree( &data ) );
+            DropData(&data);
         }
         *out = sel[0];
         return 0;
@@ -127,7 +149,7 @@ int Deform(ProAppData, int)
 int SetOrient(ProAppData, int value)
 {
     if (value == 0) {
-        STATUS_CHECK( ProSelectionFree( &sketch_copy ) );
+        DropSketchCopy();
         STATUS_CHECK( ProMenuDelete() );
         return 0;
     }
@@ -142,7 +164,7 @@ int SetOrient(ProAppData, int value)
     STATUS_CHECK( ProSelectionModelitemGet( first_pick, &item ) );
     STATUS_CHECK( ProSelectionModelitemGet( sketch_copy, &item ) );
     LogPrint("sketch plane item %d\n", item.id);
-    STATUS_CHECK( ProSelectionFree( &sketch_copy ) );
+    DropSketchCopy();
     STATUS_CHECK( ProMenuDelete() );
 
     int id, action = -1;
@@ -167,8 +189,17 @@ int Flip(ProAppData, int value)
     int id;
     STATUS_CHECK( ProMenuDelete() );
     if (value == 2) {
+        DropSketchCopy();   // one left by a command that did not end
         STATUS_CHECK( ProSelectionCopy( first_pick, &sketch_copy ) );
+        if (last_status != 0) {
+            sketch_copy = nullptr;
+            return 0;
+        }
         STATUS_CHECK( ProMenuCreate( PROMENUTYPE_MAIN, "ORIENT REF", &id ) );
+        if (last_status != 0) {
+            DropSketchCopy();   // no menu, so no choice that would free it
+            return 0;
+        }
         STATUS_CHECK( ProMenuCommandPush( "Top" ) );
     }
     return 0;
@@ -207,10 +238,13 @@ int AddinInitialize(int, char *[], const char *version, const char *build, char1
         return 1;
     LogPrint("*** test plug-in, host %s %s\n", version, build);
     int id;
-    ProPath path;
+    ProPath path = {};
     char narrow[1100];
     STATUS_CHECK( ProToolkitApplExecPathGet( path ) );
-    LogPrint("exec path %s\n", WideToNarrowCopy(narrow, path));
+    if (last_status == 0)
+        LogPrint("exec path %s\n", WideToNarrowCopy(narrow, path));
+    else
+        LogPrint("exec path unknown\n");
     LogPrint("pt/modeler %d\n", ProIsPTModeler());
     int unit = 0;
     double a = 0, b = 0;
@@ -260,6 +294,9 @@ int AddinInitialize(int, char *[], const char *version, const char *build, char1
 
 int AddinTerminate(void)
 {
+    DropSketchCopy();
+    if (unfreed_data != nullptr)
+        STATUS_CHECK( ProGeomitemdataFree( &unfreed_data ) );
     LogPrint("*** stopped\n");
     return 0;
 }

@@ -1,0 +1,181 @@
+// Session input a hostile or careless user writes: every line and its arguments checked before
+// anything runs, the forms of a typed answer, and session and expect files read with a limit.
+
+#include "fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using namespace vyx::host;
+
+class SessionInput : public HostTest {
+protected:
+    // The answer the first read gets from a session of one line.
+    std::string answer(const std::string &line)
+    {
+        user(line + "\n");
+        char16_t buf[64] = {};
+        if (ProMessageStringRead(64, buf) != PRO_TK_NO_ERROR)
+            return "(no answer: " + error() + ")";
+        return to_utf8(buf);
+    }
+    std::string scratch(const std::string &name) const
+    {
+        return ::testing::TempDir() + "session-input-" + std::to_string(getpid()) + "-" + name;
+    }
+};
+
+// A line refused when the session is read, with the place and what is wrong.
+struct BadLine {
+    const char *name;
+    const char *session;
+    const char *error;
+};
+
+class SessionBadLine : public SessionInput, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(SessionBadLine, IsRefusedBeforeAnyLineRuns)
+{
+    // Line 1 would write a file, line 2 would set a fault: neither may run.
+    const std::string saved = scratch(std::string(GetParam().name) + ".json");
+    std::remove(saved.c_str());
+    std::string why = refusal("save " + saved + "\nfail ProSelect PRO_TK_GENERAL_ERROR\n" + GetParam().session);
+    EXPECT_EQ(why, GetParam().error);
+    EXPECT_NE(access(saved.c_str(), F_OK), 0) << "line 1 ran";
+    EXPECT_FALSE(transcript_has("fault set"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SessionBadLine,
+    ::testing::Values(
+        BadLine{"UnitsFurlong", "echo x\nunits furlong\n", "test.ses:4: units: mm, cm, m, inch or foot"},
+        BadLine{"TraceMaybe", "trace maybe\n", "test.ses:3: trace: on or off"},
+        BadLine{"ModelFrob", "model frob\n", "test.ses:3: unknown line 'model frob' (model load, model new)"},
+        BadLine{"ModelAlone", "model\n", "test.ses:3: unknown line 'model' (model load, model new)"},
+        BadLine{"ModeNone", "mode none\n", "test.ses:3: mode: part, assembly, drawing or sketch"},
+        BadLine{"FailBadStatus", "fail ProSelect 5\n",
+                "test.ses:3: '5' is no status (a name such as PRO_TK_GENERAL_ERROR, or a negative number)"},
+        BadLine{"ViewMatrixWord", "view-matrix scale big\n", "test.ses:3: view-matrix scale: 'big' is not a number"},
+        BadLine{"ParamBadNumber", "param GHOST size double lots\n", "test.ses:3: param double: 'lots' is not a number"},
+        BadLine{"RenderNoSvg", "render out.png\n",
+                "test.ses:3: render: \"out.png\" does not end in .svg (the PNG is written beside the SVG)"},
+        BadLine{"SaveNoFile", "save\n", "test.ses:3: usage: save FILE"},
+        BadLine{"ExpectFileMaybe", "expect file x maybe \"t\"\n", "test.ses:3: expect file: contains or lacks"},
+        BadLine{"ExpectMenuState", "expect menu \"datum\" open\n", "test.ses:3: expect menu: the state is shown, closed or usable"},
+        BadLine{"ExpectButtonState", "expect button \"a\" \"b\" pressed\n",
+                "test.ses:3: expect button: the state is active, inactive, highlighted, unhighlighted, present or absent"},
+        BadLine{"ExpectFeatureState", "expect feature FRONT gone\n",
+                "test.ses:3: expect feature: the state is exists, absent, complete or incomplete"},
+        BadLine{"ExpectHighlightColour", "expect highlight TOP red\n", "test.ses:3: expect highlight: 'red' is not a whole number"},
+        BadLine{"ExpectSectionWhat", "expect section F lines 3\n",
+                "test.ses:3: expect section: entities, dimensions, projections, solved or unsolved"},
+        BadLine{"ExpectSectionCount", "expect section F entities many\n", "test.ses:3: expect section: 'many' is not a whole number"},
+        BadLine{"ExpectElementPath", "expect element F 447/x \"int 1\"\n", "test.ses:3: element path: 'x' is not a whole number"},
+        BadLine{"ExpectParamType", "expect param F SIZE float 1\n", "test.ses:3: a parameter type is double, string, integer or boolean"},
+        BadLine{"ExpectInsertMode", "expect insert-mode maybe\n", "test.ses:3: expect insert-mode: on or off"},
+        BadLine{"ExpectRepaints", "expect repaints some\n", "test.ses:3: expect repaints: 'some' is not a whole number"},
+        BadLine{"TypeTwoQuoted", "type \"a\" \"b\"\n", "test.ses:3: type takes one quoted text, or the rest of the line"},
+        BadLine{"TypeOpenQuote", "type \"abc\n", "test.ses:3: a quote is not closed"},
+        BadLine{"QuotedKeywordOpenQuote", "\"type\" \"x\n", "test.ses:3: a quote is not closed"}),
+    [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
+
+// The forms of a typed answer.
+struct TypedAnswer {
+    const char *name;
+    const char *line;
+    const char *answer;
+};
+
+class SessionTypedAnswer : public SessionInput, public ::testing::WithParamInterface<TypedAnswer> {};
+
+TEST_P(SessionTypedAnswer, ReachesTheRead)
+{
+    EXPECT_EQ(answer(GetParam().line), GetParam().answer);
+    EXPECT_TRUE(transcript_has(std::string("event: type ") + GetParam().answer + "   (test.ses:1, ")) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SessionTypedAnswer,
+    ::testing::Values(TypedAnswer{"RestOfTheLine", "type  Hello  World  ", "Hello  World"},
+                      TypedAnswer{"InchMark", "type 12\" bolt", "12\" bolt"},
+                      TypedAnswer{"InchMarkQuoted", "type \"12\\\" bolt\"", "12\" bolt"},
+                      TypedAnswer{"Comment", "type 12\" bolt # the size", "12\" bolt"},
+                      TypedAnswer{"QuotedHash", "type \"# 5\" # a comment", "# 5"},
+                      TypedAnswer{"QuotedBlanks", "type \"  a  \"", "  a  "},
+                      TypedAnswer{"QuotedKeyword", "\"type\" x", "x"},
+                      TypedAnswer{"EscapeInTheKeyword", "\"ty\\pe\" x y", "x y"},
+                      TypedAnswer{"QuotedKeywordQuotedText", "\"type\" \"a b\"", "a b"},
+                      TypedAnswer{"KeywordTheAnswerRepeats", "type type", "type"}),
+    [](const ::testing::TestParamInfo<TypedAnswer> &i) { return std::string(i.param.name); });
+
+TEST_F(SessionInput, AnswersAreCheckedWhenTheSessionIsRead)
+{
+    // Lines that run later are checked at once; a line whose check needs the model checks
+    // that when it runs.
+    user("echo a\nparam GHOST size double 1\ntype x\n");
+    char16_t buf[4];
+    EXPECT_NE(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR);
+    EXPECT_EQ(error(), "test.ses:2: no feature \"GHOST\" in the model");
+    EXPECT_TRUE(transcript_has("echo: a"));
+}
+
+TEST_F(SessionInput, ASessionFileIsReadWithALimit)
+{
+    const std::string dir = scratch("dir");
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
+        {dir, dir + ": is a directory, not the session file"},
+        {dir + "/missing.ses", dir + "/missing.ses: cannot be opened: No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        try {
+            session().load_file(c.path);
+            ADD_FAILURE() << "accepted " << c.path;
+        } catch (const SessionError &e) {
+            EXPECT_EQ(e.what(), c.error);
+        }
+    }
+}
+
+TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)
+{
+    const std::string dir = scratch("expect");
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string log = dir + "/log.txt";
+    {
+        // A match across the chunks the file is read in.
+        std::ofstream out(log, std::ios::binary);
+        out << std::string((1 << 16) - 3, '.') << "needle" << std::string(1 << 17, '.');
+    }
+    const struct {
+        std::string line;
+        std::string error;   // "" when it holds
+    } cases[] = {
+        {"expect file " + log + " contains \"needle\"", ""},
+        {"expect file " + log + " lacks \"needles\"", ""},
+        {"expect file " + log + " lacks \"needle\"", log + " contains \"needle\""},
+        {"expect file " + dir + " contains \"x\"", dir + ": is a directory, not a file"},
+        {"expect file /dev/zero contains \"x\"", "/dev/zero: larger than a file an expect line reads (256 MiB)"},
+    };
+    for (const auto &c : cases) {
+        user(c.line + "\ntype x\n");
+        char16_t buf[4];
+        ProError st = ProMessageStringRead(4, buf);
+        if (c.error.empty()) {
+            EXPECT_EQ(st, PRO_TK_NO_ERROR) << error();
+        } else {
+            EXPECT_NE(st, PRO_TK_NO_ERROR);
+            EXPECT_EQ(error(), "test.ses:1: " + c.error);
+        }
+    }
+}
+
+}  // namespace

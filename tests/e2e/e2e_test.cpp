@@ -536,12 +536,9 @@ TEST_P(Sweep, EveryCallFailingInTurn)
                 deleted |= h == "ProFeatureDelete";
                 binding |= h.rfind("vyxtk_", 0) == 0;
             }
-            // A release that fails leaves what it would have released: a failed free, or the
-            // failed size query of an entity array's release, whose records then cannot be
-            // reached (the leak checker reports them).
-            bool release_failed =
-                freed || r.log.find("ProArraySizeGet( *array, &n ); ../source/ent2d.cpp") != std::string::npos;
-            bool leaked = only_leaks(r) && release_failed;
+            // A free that fails leaves what it would have released (the leak checker reports
+            // it).
+            bool leaked = only_leaks(r) && freed;
             std::string why;
             // The toolkit layer refuses to start the add-in when the host's binding fails
             // (exit status 3); everything after it ends the session or reports its error.

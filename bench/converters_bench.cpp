@@ -2,7 +2,8 @@
 // entities, as the text data runs it (outline cleaned first, a fresh host array per glyph,
 // the entities freed afterwards). The outlines are read and cleaned before timing.
 //
-// Counters: glyphs (with an outline), entities per glyph, and time per glyph. The converters'
+// Counters: glyphs (with an outline), entities per glyph, and time per glyph. BM_BigGlyph: one
+// synthetic glyph of 256 to 65535 points of each shape, with the fitted growth. The converters'
 // log goes to /dev/null (it is written all the same, as the add-in writes its log file); the
 // report goes to the terminal.
 
@@ -15,9 +16,8 @@
 #include <vector>
 
 #include "bspline.h"
-#include "fontlib/ttf.h"
+#include "glyph_outlines.h"
 #include "log_aside_main.h"
-#include "vy_text.h"
 
 #ifndef VYX_SOURCE_ROOT
 #define VYX_SOURCE_ROOT "."
@@ -25,56 +25,28 @@
 
 namespace {
 
-struct Outline {
-    std::vector<int32_t> ends;
-    std::vector<TTF_POINT> points;
-    TTF_GlyphData glyph{};
-    TTF_GlyphData *g()
-    {
-        glyph.numEndPts = (int32_t)ends.size();
-        glyph.endPts = ends.data();
-        glyph.points = points.data();
-        return &glyph;
-    }
-};
+using bench_glyphs::Outline;
 
-// Every glyph of the font that has an outline, cleaned for its font kind.
-std::vector<Outline> LoadFont(const std::string &path, bool truetype)
+// Converts one outline into a fresh host array and frees what was made; the entity count.
+long ConvertOnce(Outline &o, bool truetype)
 {
-    std::vector<Outline> list;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return list;
-    TTF_Font font{};
-    if (!TTF_initialize(&font, path.c_str()))
-        return list;
-    const int n = TTF_getNumGlyphs(&font);
-    for (int i = 0; i < n; i++) {
-        TTF_GlyphData raw{};
-        if (!TTF_getGlyphByIndex(&font, (uint16_t)i, &raw))
-            continue;
-        if (raw.numEndPts > 0) {
-            Outline o;
-            o.glyph = raw;
-            o.ends.assign(raw.endPts, raw.endPts + raw.numEndPts);
-            o.points.assign(raw.points, raw.points + raw.endPts[raw.numEndPts - 1] + 1);
-            if (truetype)
-                TTFOutlineClean(o.g());
-            else
-                LineFontOutlineClean(o.g());
-            o.ends.resize(o.glyph.numEndPts);
-            if (!o.ends.empty())
-                list.push_back(std::move(o));
-        }
-        TTF_freeGlyphData(&raw);
-    }
-    TTF_done(&font);
-    return list;
+    ProArray array = nullptr;
+    ProArrayAlloc(0, sizeof(P_Pro2dEntdef), 1, &array);
+    if (truetype)
+        TTF_GlyphData_to_Pro2dEntdefArray(o.g(), B_SPLINE_PRESNOST, &array);
+    else
+        LineF_GlyphData_to_Pro2dEntdefArray(o.g(), B_SPLINE_PRESNOST, &array);
+    int n = 0;
+    ProArraySizeGet(array, &n);
+    for (int i = 0; i < n; i++)
+        ZOK_Pro2dEntdefFree(((P_Pro2dEntdef *)array)[i]);
+    ProArrayFree(&array);
+    return n;
 }
 
 void ConvertFont(benchmark::State &state, const std::string &path, bool truetype)
 {
-    std::vector<Outline> glyphs = LoadFont(path, truetype);
+    std::vector<Outline> glyphs = bench_glyphs::FontOutlines(path, truetype);
     if (glyphs.empty()) {
         state.SkipWithError((path + " is not there").c_str());
         return;
@@ -82,20 +54,8 @@ void ConvertFont(benchmark::State &state, const std::string &path, bool truetype
     long entities = 0;
     for (auto _ : state) {
         entities = 0;
-        for (auto &o : glyphs) {
-            ProArray array = nullptr;
-            ProArrayAlloc(0, sizeof(P_Pro2dEntdef), 1, &array);
-            if (truetype)
-                TTF_GlyphData_to_Pro2dEntdefArray(o.g(), B_SPLINE_PRESNOST, &array);
-            else
-                LineF_GlyphData_to_Pro2dEntdefArray(o.g(), B_SPLINE_PRESNOST, &array);
-            int n = 0;
-            ProArraySizeGet(array, &n);
-            entities += n;
-            for (int i = 0; i < n; i++)
-                ZOK_Pro2dEntdefFree(((P_Pro2dEntdef *)array)[i]);
-            ProArrayFree(&array);
-        }
+        for (auto &o : glyphs)
+            entities += ConvertOnce(o, truetype);
         benchmark::DoNotOptimize(entities);
     }
     const double count = (double)glyphs.size();
@@ -117,9 +77,35 @@ void BM_Csnn(benchmark::State &state)
 }
 BENCHMARK(BM_Csnn)->Unit(benchmark::kMicrosecond);
 
+// One big synthetic glyph of n points, n from 256 to 65535: the conversion must grow as n or
+// n log n (the fitted complexity is printed after each shape's runs).
+void ConvertSynthetic(benchmark::State &state, int shape)
+{
+    const int n = (int)state.range(0);
+    Outline o = bench_glyphs::Synthetic(shape, n);
+    const bool truetype = bench_glyphs::ShapeIsTrueType(shape);
+    long entities = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(entities = ConvertOnce(o, truetype));
+    state.counters["points"] = (double)o.points.size();
+    state.counters["entities"] = (double)entities;
+    state.SetComplexityN(n);
+}
+
+void RegisterSynthetic()
+{
+    for (int shape = bench_glyphs::LINE_RUN; shape <= bench_glyphs::TRUETYPE_RING; shape++)
+        benchmark::RegisterBenchmark((std::string("BM_BigGlyph/") + bench_glyphs::ShapeName(shape)).c_str(),
+                                     ConvertSynthetic, shape)
+            ->RangeMultiplier(4)
+            ->Range(256, 65535)
+            ->Unit(benchmark::kMillisecond)
+            ->Complexity();
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    return RunBenchmarksWithLogAside(argc, argv);
+    return RunBenchmarksWithLogAside(argc, argv, RegisterSynthetic);
 }

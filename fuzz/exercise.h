@@ -31,13 +31,18 @@ inline unsigned touchWide(const char16_t* s) {
     return sum;
 }
 
+// The sums wrap in unsigned arithmetic: coordinates may lie anywhere in the 32-bit range (a
+// scaled composite saturates at its limits), and the target must not overflow where the library
+// does not.
 inline unsigned touchGlyph(const TTF_GlyphData& g) {
-    unsigned sum = static_cast<unsigned>(g.xMin + g.yMin + g.xMax + g.yMax + g.lsb + g.rsb);
+    unsigned sum = 0;
+    for (int32_t v : {g.xMin, g.yMin, g.xMax, g.yMax, g.lsb, g.rsb}) sum += static_cast<unsigned>(v);
     if (g.numEndPts > 0 && g.endPts && g.points) {
         for (int c = 0; c < g.numEndPts; ++c) sum += static_cast<unsigned>(g.endPts[c]);
         const int n = g.endPts[g.numEndPts - 1] + 1;
         for (int i = 0; i < n; ++i)
-            sum += static_cast<unsigned>(g.points[i].x + g.points[i].y + g.points[i].onCurve);
+            sum += static_cast<unsigned>(g.points[i].x) + static_cast<unsigned>(g.points[i].y) +
+                   static_cast<unsigned>(g.points[i].onCurve);
     }
     return sum;
 }

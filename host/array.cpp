@@ -14,6 +14,8 @@ namespace vyx::host {
 
 namespace {
 
+const size_t max_array_bytes = size_t(1) << 30;
+
 struct alignas(16) Header {
     int size;
     int capacity;
@@ -40,7 +42,7 @@ Header *allocate(int capacity, int obj_size)
     if (obj_size > 0 && bytes / static_cast<size_t>(obj_size) != static_cast<size_t>(capacity))
         return nullptr;
     // The host keeps no array above 1 GiB: a larger request is answered as out of memory.
-    if (bytes > (size_t(1) << 30))
+    if (bytes > max_array_bytes)
         return nullptr;
     return static_cast<Header *>(std::calloc(1, sizeof(Header) + (bytes == 0 ? 1 : bytes)));
 }
@@ -66,13 +68,20 @@ ProError make(int n_objs, int obj_size, int step, bool host_owned, ProArray *out
     return PRO_TK_NO_ERROR;
 }
 
-// Grows the array to hold at least need elements; the handle may move.
+// Grows the array to hold at least need elements; the handle may move. The capacity grows by
+// half of itself at least, as a real host array does (the reallocation step is a hint for the
+// least growth), so that appending one element at a time costs amortised constant time; near
+// the host's size limit it grows to what is needed only.
 ProError reserve(ProArray *array, int need)
 {
     Header *h = header(*array);
     if (need <= h->capacity)
         return PRO_TK_NO_ERROR;
-    long grown = static_cast<long>(h->capacity) + h->step;
+    long step = h->step > h->capacity / 2 ? h->step : h->capacity / 2;
+    long grown = static_cast<long>(h->capacity) + step;
+    const long limit = static_cast<long>(max_array_bytes / static_cast<size_t>(h->obj_size));
+    if (grown > limit)
+        grown = limit;
     long capacity = need > grown ? need : grown;
     if (capacity > std::numeric_limits<int>::max())
         return PRO_TK_OUT_OF_MEMORY;

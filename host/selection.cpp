@@ -250,11 +250,18 @@ extern "C" ProError ProSelect(const char *option, int max_count, ProSelection *p
     // The picks of the last selection end here.
     drop_picks();
     Model &model = *current_model();
+    const std::uint64_t serial = model.serial;
     transcript().add("select", std::string(option) + (max_count > 0 ? ", at most " + std::to_string(max_count) : ""));
     std::vector<ProSelection> accepted;
     const std::string what = std::string("a pick (") + option + ")";
     while (max_count < 0 || accepted.size() < static_cast<size_t>(max_count)) {
         std::optional<Event> ev = session().next_event(what);
+        // A host line before the event may have replaced the model: the pick ends as an abort,
+        // since its candidates and the model it would look them up in are gone.
+        if (current_model() == nullptr || current_model()->serial != serial) {
+            transcript().add("select", "ended: the model was replaced");
+            return PRO_TK_USER_ABORT;
+        }
         if (!ev) {
             if (!session().stopped())
                 session().ran_out(what);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "status.h"
@@ -485,83 +486,538 @@ static void LineF_TangencyMark(Pro2dEntdef *ent, LineF_TanData *t, int bit)
     LineF_TanDataFlagSet(t, bit);
 }
 
-// The simplification proper; *nent receives the entity array's length and is kept up to date,
-// so that a failure can release exactly what the array holds.
-static ProError LineF_SimplifyArrays(LineF_TanData **tandata_array, P_P_Pro2dEntdef *entity, int *nent)
+// ---------------------------------------------------------------------------------------------
+// Line-font simplification: working state
+//
+// The simplification compares each entity with the entities before it, in their order, and a
+// joint needs two ends on one point (within the tolerance) whose directions continue each other
+// (within 5 degrees). So instead of every pair, each entity is compared only with the earlier
+// ones that have an end near one of its ends pointing the opposite way: the ends of the entities
+// already done are kept in a hash of (cell of the point, sector of the direction), the cells one
+// font unit wide and the sectors 12 degrees, and only the cells and sectors within the tolerance
+// and the joint limit are looked at. The candidates are taken in their order, exactly as the pairs
+// were; a merge changes the entity's ends, and the search starts again after the merged one.
+// A merged entity keeps its place, and the arrays are compacted once at the end.
+//
+// A spline's points stay in a buffer with room at both ends and a direction while the
+// simplification runs, so that a reversal costs nothing and a merge copies the shorter part only.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Sectors of 12 degrees: the directions within 5 degrees of one direction (a range narrower
+// than a sector) lie in at most two neighbouring sectors.
+const int kSectors = 30;
+const double kJointTurn = 5.1 / 360;  // the 5-degree limit and a margin for rounding, in turns
+const double kCellMargin = 2 * GEOM_EPS;  // the tolerance and a margin
+
+struct LineF_Points {
+    Pro2dPnt *buf;
+    int cap;
+    int lo, hi;     // the points are buf[lo .. hi)
+    bool reversed;  // read from hi - 1 down to lo
+};
+
+int PointsLength(const LineF_Points *p)
+{
+    return p->hi - p->lo;
+}
+
+double *PointsAt(LineF_Points *p, int k)
+{
+    return p->reversed ? p->buf[p->hi - 1 - k] : p->buf[p->lo + k];
+}
+
+// Room for front more points before lo and back more after hi; false when out of memory.
+bool PointsRoom(LineF_Points *p, int front, int back)
+{
+    if (p->lo >= front && p->cap - p->hi >= back)
+        return true;
+    const int n = PointsLength(p);
+    const long cap = 2L * n + front + back + 8;
+    if (cap > 0x3FFFFFFF)
+        return false;
+    Pro2dPnt *buf = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (size_t)cap);
+    if (buf == nullptr)
+        return false;
+    const int lo = front + (int)((cap - n - front - back) / 2);
+    if (n > 0)
+        std::memcpy(buf + lo, p->buf + p->lo, sizeof(Pro2dPnt) * (size_t)n);
+    std::free(p->buf);
+    p->buf = buf;
+    p->cap = (int)cap;
+    p->lo = lo;
+    p->hi = lo + n;
+    return true;
+}
+
+// Appends points from .. to - 1 of q, in q's order, after the last point of p.
+bool PointsAppend(LineF_Points *p, LineF_Points *q, int from, int to)
+{
+    const int m = to - from;
+    if (m <= 0)
+        return true;
+    if (!PointsRoom(p, p->reversed ? m : 0, p->reversed ? 0 : m))
+        return false;
+    for (int k = from; k < to; k++)
+        Pnt2dCopy(p->reversed ? p->buf[--p->lo] : p->buf[p->hi++], PointsAt(q, k));
+    return true;
+}
+
+// Puts points from .. to - 1 of q, in q's order, in front of the first point of p.
+bool PointsPrepend(LineF_Points *p, LineF_Points *q, int from, int to)
+{
+    const int m = to - from;
+    if (m <= 0)
+        return true;
+    if (!PointsRoom(p, p->reversed ? 0 : m, p->reversed ? m : 0))
+        return false;
+    for (int k = to - 1; k >= from; k--)
+        Pnt2dCopy(p->reversed ? p->buf[p->hi++] : p->buf[--p->lo], PointsAt(q, k));
+    return true;
+}
+
+// The points of a merged spline, as ZOK_Pro2dSplinedefMerge makes them: all of a's, then b's
+// after its first (which is a's last). The result goes into the longer buffer; *a receives it
+// and b's buffer is released.
+ProError PointsMerge(LineF_Points *a, LineF_Points *b)
+{
+    const int na = PointsLength(a);
+    const int nb = PointsLength(b);
+    if (nb == 0)
+        return PRO_TK_NO_ERROR;
+    if (na >= nb) {
+        if (!PointsAppend(a, b, 1, nb))
+            return PRO_TK_OUT_OF_MEMORY;
+        std::free(b->buf);
+    } else {
+        // b's first point becomes a's last one, then a's others go in front.
+        if (na == 0) {
+            if (b->reversed)
+                b->hi--;
+            else
+                b->lo++;
+        } else {
+            Pnt2dCopy(PointsAt(b, 0), PointsAt(a, na - 1));
+            if (!PointsPrepend(b, a, 0, na - 1))
+                return PRO_TK_OUT_OF_MEMORY;
+        }
+        std::free(a->buf);
+        *a = *b;
+    }
+    b->buf = nullptr;
+    b->cap = b->lo = b->hi = 0;
+    return PRO_TK_NO_ERROR;
+}
+
+// The spline record takes its points back, in their order.
+void PointsRestore(Pro2dSplinedef *spline, LineF_Points *p)
+{
+    const int n = PointsLength(p);
+    if (p->reversed)
+        for (int k = 0; k < n / 2; k++)
+            std::swap(p->buf[p->lo + k], p->buf[p->hi - 1 - k]);
+    if (p->lo > 0 && n > 0)
+        std::memmove(p->buf, p->buf + p->lo, sizeof(Pro2dPnt) * (size_t)n);
+    spline->point_arr = p->buf;
+    spline->n_points = n;
+    p->buf = nullptr;
+    p->cap = p->lo = p->hi = 0;
+}
+
+// A spline reversed as ZOK_Pro2dSplinedefReverse does it, its points by their direction only.
+void SplineReverse(Pro2dSplinedef *spline, LineF_Points *p)
+{
+    p->reversed = !p->reversed;
+    if (spline->tangency_type == 1)
+        spline->tangency_type = 2;
+    else if (spline->tangency_type == 2)
+        spline->tangency_type = 1;
+    std::swap(spline->start_tang_angle, spline->end_tang_angle);
+}
+
+// The rest of a spline merge: what ZOK_Pro2dSplinedefMerge does beside the points.
+ProError SplineMerge(Pro2dSplinedef *a, LineF_Points *pa, const Pro2dSplinedef *b, LineF_Points *pb)
+{
+    if (PointsMerge(pa, pb) != PRO_TK_NO_ERROR)
+        return PRO_TK_OUT_OF_MEMORY;
+    a->end_tang_angle = b->end_tang_angle;
+    a->tangency_type = (a->tangency_type & 1) | (b->tangency_type & 2);
+    return PRO_TK_NO_ERROR;
+}
+
+// The ends of the entities done so far, by (cell, sector); each key holds a list of entries in
+// the order of the entities.
+struct EndKey {
+    int64_t cx, cy;
+    int sector;
+};
+
+struct EndSlot {
+    EndKey key;
+    int head, tail;  // entries; head -1: the slot is free
+};
+
+struct EndEntry {
+    int ent;
+    int next;
+};
+
+struct EndIndex {
+    EndSlot *slots;
+    int mask;
+    EndEntry *entries;
+    int used;
+};
+
+// The cell of coordinate v: cells are one font unit wide around each whole number, so that the
+// points of an outline lie in the middle of theirs.
+int64_t CellOf(double v)
+{
+    // Far out (or not a number) all points share a cell: they are compared exactly anyway.
+    if (!(v > -1e15))
+        return -1000000000000000LL;
+    if (!(v < 1e15))
+        return 1000000000000000LL;
+    return (int64_t)std::floor(v + 0.5);
+}
+
+// The angle of direction (dx, dy) in turns from 0 to 1; -1 for a direction that can make no
+// joint (shorter than the tolerance, or not finite): such a vector is not normalised, and no dot
+// product with it reaches the limit.
+double TurnOf(double dx, double dy)
+{
+    double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len >= GEOM_EPS) || !std::isfinite(len))
+        return -1;
+    return (std::atan2(dy, dx) + M_PI) / (2 * M_PI);
+}
+
+int SectorOfTurn(double turn)
+{
+    int s = (int)std::floor(turn * kSectors);
+    return ((s % kSectors) + kSectors) % kSectors;
+}
+
+uint64_t Mix(uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+uint64_t KeyHash(const EndKey &k)
+{
+    return Mix(Mix(Mix((uint64_t)k.cx) ^ (uint64_t)k.cy) ^ (uint64_t)k.sector);
+}
+
+// The slot of key; created when create is set, else -1 when there is none.
+int SlotOf(EndIndex *index, const EndKey &k, bool create)
+{
+    int i = (int)(KeyHash(k) & (uint64_t)index->mask);
+    while (index->slots[i].head != -1 || index->slots[i].tail != -1) {
+        const EndKey &o = index->slots[i].key;
+        if (o.cx == k.cx && o.cy == k.cy && o.sector == k.sector)
+            return i;
+        i = (i + 1) & index->mask;
+    }
+    if (!create)
+        return -1;
+    index->slots[i].key = k;
+    return i;
+}
+
+// The end of entity ent at point pt, pointing outwards along (dx, dy), into the index.
+void EndInsert(EndIndex *index, int ent, const double pt[2], double dx, double dy)
+{
+    double turn = TurnOf(dx, dy);
+    if (turn < 0)
+        return;
+    int sector = SectorOfTurn(turn);
+    int slot = SlotOf(index, {CellOf(pt[0]), CellOf(pt[1]), sector}, true);
+    int e = index->used++;
+    index->entries[e] = {ent, -1};
+    EndSlot &s = index->slots[slot];
+    if (s.tail < 0)
+        s.head = e;
+    else
+        index->entries[s.tail].next = e;
+    s.tail = e;
+}
+
+// A walk through one slot's list, dropping the entries of entities merged away.
+struct EndCursor {
+    int slot;
+    int prev, cur;
+};
+
+void CursorSkip(EndIndex *index, EndCursor *c, const char *alive, int after)
+{
+    while (c->cur >= 0) {
+        const EndEntry &e = index->entries[c->cur];
+        if (!alive[e.ent]) {
+            EndSlot &s = index->slots[c->slot];
+            if (c->prev < 0)
+                s.head = e.next;
+            else
+                index->entries[c->prev].next = e.next;
+            if (s.tail == c->cur)
+                s.tail = c->prev;
+            if (s.head < 0 && s.tail < 0)
+                s.tail = -2;  // stays taken, so that the probe sequences stay whole
+            c->cur = e.next;
+            continue;
+        }
+        if (e.ent > after)
+            return;
+        c->prev = c->cur;
+        c->cur = e.next;
+    }
+}
+
+// The cursors of the slots where an end joining an end of t can lie: the cells within the
+// tolerance of each end point (mostly its own), and the sectors within the joint limit of the
+// direction opposite to its outward one. Returns how many, each slot once.
+int CursorsOpen(EndIndex *index, const LineF_TanData *t, EndCursor cursors[16])
+{
+    int n = 0;
+    const double *pts[2] = {t->start, t->end};
+    const double *inner[2] = {t->after_start, t->before_end};
+    for (int end = 0; end < 2; end++) {
+        // The joining end points the other way: along the inward direction of this one.
+        double turn = TurnOf(inner[end][0] - pts[end][0], inner[end][1] - pts[end][1]);
+        if (turn < 0)
+            continue;
+        const double *p = pts[end];
+        int64_t x0 = CellOf(p[0] - kCellMargin), x1 = CellOf(p[0] + kCellMargin);
+        int64_t y0 = CellOf(p[1] - kCellMargin), y1 = CellOf(p[1] + kCellMargin);
+        int s0 = SectorOfTurn(turn - kJointTurn + 1), s1 = SectorOfTurn(turn + kJointTurn);
+        for (int64_t cx = x0; cx <= x1; cx++)
+            for (int64_t cy = y0; cy <= y1; cy++)
+                for (int sector : {s0, s1}) {
+                    int slot = SlotOf(index, {cx, cy, sector}, false);
+                    if (slot < 0 || index->slots[slot].head < 0)
+                        continue;
+                    bool seen = false;
+                    for (int k = 0; k < n && !seen; k++)
+                        seen = cursors[k].slot == slot;
+                    if (!seen)
+                        cursors[n++] = {slot, -1, index->slots[slot].head};
+                }
+    }
+    return n;
+}
+
+// The first entity after `after` on any of the cursors, -1 when there is none; the cursors
+// move past it.
+int CursorsNext(EndIndex *index, EndCursor *cursors, int n, const char *alive, int after)
+{
+    int best = -1;
+    for (int k = 0; k < n; k++) {
+        CursorSkip(index, &cursors[k], alive, after);
+        if (cursors[k].cur >= 0) {
+            int ent = index->entries[cursors[k].cur].ent;
+            if (best < 0 || ent < best)
+                best = ent;
+        }
+    }
+    return best;
+}
+
+// The working state of one simplification; every buffer is released by LineF_WorkFree.
+struct LineF_Work {
+    int count;
+    char *alive;
+    LineF_Points *points;  // of each spline; unused for lines
+    EndIndex index;
+};
+
+void LineF_WorkFree(LineF_Work *w)
+{
+    if (w->points != nullptr)
+        for (int i = 0; i < w->count; i++)
+            std::free(w->points[i].buf);
+    std::free(w->points);
+    std::free(w->alive);
+    std::free(w->index.slots);
+    std::free(w->index.entries);
+}
+
+// Allocates the state for count entities and takes each spline's points; false when out of
+// memory (nothing taken then).
+bool LineF_WorkInit(LineF_Work *w, int count, P_Pro2dEntdef *ents)
+{
+    *w = LineF_Work{count, nullptr, nullptr, {nullptr, 0, nullptr, 0}};
+    int slots = 16;
+    while (slots < 4 * count + 16)
+        slots *= 2;
+    w->alive = (char *)std::malloc((size_t)count + 1);
+    w->points = (LineF_Points *)std::calloc((size_t)count + 1, sizeof(LineF_Points));
+    w->index.slots = (EndSlot *)std::malloc(sizeof(EndSlot) * (size_t)slots);
+    w->index.entries = (EndEntry *)std::malloc(sizeof(EndEntry) * (2 * (size_t)count + 1));
+    if (w->alive == nullptr || w->points == nullptr || w->index.slots == nullptr || w->index.entries == nullptr) {
+        LineF_WorkFree(w);
+        *w = LineF_Work{0, nullptr, nullptr, {nullptr, 0, nullptr, 0}};
+        return false;
+    }
+    w->index.mask = slots - 1;
+    for (int i = 0; i < slots; i++)
+        w->index.slots[i].head = w->index.slots[i].tail = -1;
+    for (int i = 0; i < count; i++) {
+        w->alive[i] = 1;
+        if (ents[i]->type == ENTTYPE_SPLINE) {
+            Pro2dSplinedef *s = (Pro2dSplinedef *)ents[i];
+            int n = s->n_points > 0 ? s->n_points : 0;
+            w->points[i] = {s->point_arr, n, 0, n, false};
+            s->point_arr = nullptr;
+            s->n_points = 0;
+        }
+    }
+    return true;
+}
+
+// The splines that are left take their points back.
+void LineF_WorkRestore(LineF_Work *w, P_Pro2dEntdef *ents)
+{
+    for (int i = 0; i < w->count; i++)
+        if (w->alive[i] && ents[i]->type == ENTTYPE_SPLINE)
+            PointsRestore((Pro2dSplinedef *)ents[i], &w->points[i]);
+}
+
+// Entity k and its end data reversed.
+void LineF_Reverse(LineF_Work *w, P_Pro2dEntdef *ents, LineF_TanData *tan, int k)
+{
+    if (ents[k]->type == ENTTYPE_SPLINE)
+        SplineReverse((Pro2dSplinedef *)ents[k], &w->points[k]);
+    else
+        ZOK_Pro2dLinedefReverse((Pro2dLinedef *)ents[k]);
+    LineF_TanDataReverse(&tan[k]);
+}
+
+// Entity x takes entity y (of the same kind) after itself, as the join flags f say: the ends at
+// the joint are turned to meet first.
+ProError LineF_MergeInto(LineF_Work *w, P_Pro2dEntdef *ents, LineF_TanData *tan, int x, int y, int f)
+{
+    bool spline = ents[x]->type == ENTTYPE_SPLINE;
+    if (f & 1)
+        LineF_Reverse(w, ents, tan, x);
+    if (f & 8)
+        LineF_Reverse(w, ents, tan, y);
+    if (spline)
+        STATUS_CHECK(SplineMerge( (Pro2dSplinedef *)ents[x], &w->points[x], (Pro2dSplinedef *)ents[y], &w->points[y] ));
+    else
+        STATUS_CHECK(ZOK_Pro2dLinedefMerge( (Pro2dLinedef *)ents[x], (Pro2dLinedef *)ents[y] ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return PRO_TK_OUT_OF_MEMORY;
+    ZOK_Pro2dEntdefFree(ents[y]);
+    ents[y] = nullptr;
+    w->alive[y] = 0;
+    LineF_TanDataJoin(&tan[x], &tan[y]);
+    return PRO_TK_NO_ERROR;
+}
+
+// Entity x compared with the entities before it that it can join, in their order.
+ProError LineF_JoinEarlier(LineF_Work *w, P_Pro2dEntdef *ents, LineF_TanData *tan, int x)
+{
+    EndCursor cursors[16];
+    int after = -1;
+    int open = CursorsOpen(&w->index, &tan[x], cursors);
+    for (;;) {
+        int y = CursorsNext(&w->index, cursors, open, w->alive, after);
+        if (y < 0)
+            return PRO_TK_NO_ERROR;
+        after = y;
+        int f = LineF_TanDataJoinFlags(&tan[x], &tan[y]);
+        if (f == 0)
+            continue;
+        Pro2dEntdef *ei = ents[x];
+        Pro2dEntdef *ej = ents[y];
+        if (ei->type == ej->type) {
+            if (LineF_MergeInto(w, ents, tan, x, y, f) != PRO_TK_NO_ERROR)
+                return PRO_TK_OUT_OF_MEMORY;
+            // New ends: the search goes on after y from the slots of the new ends.
+            open = CursorsOpen(&w->index, &tan[x], cursors);
+        } else {
+            if (f & (1 | 16))
+                LineF_TangencyMark(ei, &tan[x], 1);
+            if (f & (2 | 16))
+                LineF_TangencyMark(ei, &tan[x], 2);
+            if (f & (4 | 16))
+                LineF_TangencyMark(ej, &tan[y], 1);
+            if (f & (8 | 16))
+                LineF_TangencyMark(ej, &tan[y], 2);
+        }
+    }
+}
+
+// Both ends of entity x into the index, pointing outwards.
+void LineF_EndsInsert(EndIndex *index, const LineF_TanData *t, int x)
+{
+    EndInsert(index, x, t->start, t->start[0] - t->after_start[0], t->start[1] - t->after_start[1]);
+    EndInsert(index, x, t->end, t->end[0] - t->before_end[0], t->end[1] - t->before_end[1]);
+}
+
+}  // namespace
+
+// The simplification proper. On any failure the entity array is emptied (every entity freed).
+static ProError LineF_SimplifyArrays(LineF_TanData **tandata_array, P_P_Pro2dEntdef *entity)
 {
     int count = 0;
     STATUS_CHECK(ProArraySizeGet( (ProArray)(*tandata_array), &count ));
     if (last_status != PRO_TK_NO_ERROR || count < 0)
         count = 0;  // unknown size: nothing is joined
     // Both arrays are made element for element together, so they are equally long here.
-    *nent = count;
+    if (count < 2)
+        return PRO_TK_NO_ERROR;  // no pair to join
+    P_Pro2dEntdef *ents = *entity;
+    LineF_TanData *tan = *tandata_array;
 
-    for (int i = 1; i < count; i++) {
-        for (int j = 0; j < i; j++) {
-            int f = LineF_TanDataJoinFlags(&(*tandata_array)[i], &(*tandata_array)[j]);
-            if (f == 0)
-                continue;
-            Pro2dEntdef *ei = (*entity)[i];
-            Pro2dEntdef *ej = (*entity)[j];
-            if (ei->type == ej->type) {
-                bool spline = ei->type == ENTTYPE_SPLINE;
-                if (f & 1) {
-                    if (spline)
-                        ZOK_Pro2dSplinedefReverse((Pro2dSplinedef *)ei);
-                    else
-                        ZOK_Pro2dLinedefReverse((Pro2dLinedef *)ei);
-                    LineF_TanDataReverse(&(*tandata_array)[i]);
-                }
-                if (f & 8) {
-                    if (spline)
-                        ZOK_Pro2dSplinedefReverse((Pro2dSplinedef *)ej);
-                    else
-                        ZOK_Pro2dLinedefReverse((Pro2dLinedef *)ej);
-                    LineF_TanDataReverse(&(*tandata_array)[j]);
-                }
-                if (spline)
-                    STATUS_CHECK(ZOK_Pro2dSplinedefMerge( (Pro2dSplinedef *)((*entity)[i]), (Pro2dSplinedef *)((*entity)[j]) ));
-                else
-                    STATUS_CHECK(ZOK_Pro2dLinedefMerge( (Pro2dLinedef *)((*entity)[i]), (Pro2dLinedef *)((*entity)[j]) ));
-                if (last_status != PRO_TK_NO_ERROR)
-                    return PRO_TK_OUT_OF_MEMORY;
-                ZOK_Pro2dEntdefFree((*entity)[j]);
-                (*entity)[j] = nullptr;
-                STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, j, 1 ));
-                if (last_status != PRO_TK_NO_ERROR)
-                    return PRO_TK_OUT_OF_MEMORY;
-                (*nent)--;
-                LineF_TanDataJoin(&(*tandata_array)[i], &(*tandata_array)[j]);
-                STATUS_CHECK(ProArrayObjectRemove( (ProArray *)tandata_array, j, 1 ));
-                if (last_status != PRO_TK_NO_ERROR)
-                    return PRO_TK_OUT_OF_MEMORY;
-                i--;
-                j--;
-                count--;
-            } else {
-                LineF_TanData *ti = &(*tandata_array)[i];
-                LineF_TanData *tj = &(*tandata_array)[j];
-                if (f & (1 | 16))
-                    LineF_TangencyMark(ei, ti, 1);
-                if (f & (2 | 16))
-                    LineF_TangencyMark(ei, ti, 2);
-                if (f & (4 | 16))
-                    LineF_TangencyMark(ej, tj, 1);
-                if (f & (8 | 16))
-                    LineF_TangencyMark(ej, tj, 2);
-            }
-        }
+    LineF_Work w;
+    if (!LineF_WorkInit(&w, count, ents)) {
+        EntArrayRelease((ProArray *)entity, count);
+        return PRO_TK_OUT_OF_MEMORY;
     }
-    return PRO_TK_NO_ERROR;
+    ProError result = PRO_TK_NO_ERROR;
+    for (int x = 0; x < count && result == PRO_TK_NO_ERROR; x++) {
+        result = LineF_JoinEarlier(&w, ents, tan, x);
+        LineF_EndsInsert(&w.index, &tan[x], x);
+    }
+    LineF_WorkRestore(&w, ents);
+
+    // The entities left move to the front in their order; the merged ones leave the arrays
+    // from the end, one pair for each merge.
+    int left = 0;
+    for (int i = 0; i < count; i++)
+        if (w.alive[i]) {
+            ents[left] = ents[i];
+            tan[left] = tan[i];
+            left++;
+        }
+    for (int i = left; i < count; i++)
+        ents[i] = nullptr;
+    LineF_WorkFree(&w);
+    int size = count;
+    for (int j = count - 1; j >= left && result == PRO_TK_NO_ERROR; j--) {
+        STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, j, 1 ));
+        if (last_status != PRO_TK_NO_ERROR) {
+            result = PRO_TK_OUT_OF_MEMORY;
+            break;
+        }
+        size--;
+        STATUS_CHECK(ProArrayObjectRemove( (ProArray *)tandata_array, j, 1 ));
+        if (last_status != PRO_TK_NO_ERROR)
+            result = PRO_TK_OUT_OF_MEMORY;
+    }
+    if (result != PRO_TK_NO_ERROR)
+        EntArrayRelease((ProArray *)entity, size);
+    return result;
 }
 
 ProError LineF_Pro2dEntdefArray_Simplify(LineF_TanData **tandata_array, P_P_Pro2dEntdef *entity)
 {
-    int nent = 0;
-    ProError status = LineF_SimplifyArrays(tandata_array, entity, &nent);
-    if (status != PRO_TK_NO_ERROR)
-        EntArrayRelease((ProArray *)entity, nent);
-    return status;
+    return LineF_SimplifyArrays(tandata_array, entity);
 }
 
 int LineF_SortBefore(int a, int b, LineF_TanData *tandata_array, P_Pro2dEntdef *entities)
@@ -606,30 +1062,200 @@ int LineF_SortBefore(int a, int b, LineF_TanData *tandata_array, P_Pro2dEntdef *
     return na > nb ? 1 : 0;
 }
 
-void LineF_Pro2dEntdefArray_Sort(LineF_TanData *tandata_array, P_Pro2dEntdef *entities)
+// ---------------------------------------------------------------------------------------------
+// Line-font sort
+//
+// LineF_SortBefore is a strict order by a key of each entity: lines before splines; flags 3,
+// then 1 or 2, then 0; for lines with one flagged end, more entity end points on that end first.
+// The keys do not change while the entities are sorted, so the selection sort (each place takes
+// the earliest of the best entities after it, and the entity there moves to where that one was)
+// runs on the keys, with a tree of the least key in each range of places.
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// All entity end points, sorted, to count those on a point.
+struct SortedPoints {
+    Pro2dPnt *pts;
+    int n;
+};
+
+bool PointLess(const double *a, const double *b)
+{
+    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+}
+
+// How many of the end points equal p within the tolerance.
+int PointsOn(const SortedPoints *sp, const double p[2])
+{
+    // Every point within the tolerance lies in this window of x; the equality is tested exactly.
+    const double x0 = p[0] - 2 * GEOM_EPS;
+    const double x1 = p[0] + 2 * GEOM_EPS;
+    int lo = 0;
+    int hi = sp->n;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (sp->pts[mid][0] < x0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int found = 0;
+    int i = lo;
+    while (i < sp->n && sp->pts[i][0] <= x1) {
+        // One run of equal x: its points are sorted by y.
+        const double x = sp->pts[i][0];
+        int end = i;
+        while (end < sp->n && sp->pts[end][0] == x)
+            end++;
+        int a = i;
+        int b = end;
+        while (a < b) {
+            int mid = a + (b - a) / 2;
+            if (sp->pts[mid][1] < p[1] - 2 * GEOM_EPS)
+                a = mid + 1;
+            else
+                b = mid;
+        }
+        for (int k = a; k < end && sp->pts[k][1] <= p[1] + 2 * GEOM_EPS; k++)
+            found += Pnt2dEqual(sp->pts[k], p);
+        i = end;
+    }
+    return found;
+}
+
+int PointCompare(const void *a, const void *b)
+{
+    const double *pa = (const double *)a;
+    const double *pb = (const double *)b;
+    return PointLess(pa, pb) ? -1 : PointLess(pb, pa) ? 1 : 0;
+}
+
+// The sort key of entity i: smaller stands first.
+int64_t LineF_SortKey(const LineF_TanData *t, const Pro2dEntdef *e, const SortedPoints *sp)
+{
+    int64_t kind = e->type == ENTTYPE_LINE ? 0 : 1;
+    int64_t rank = t->flags == 3 ? 0 : t->flags == 0 ? 2 : 1;
+    int64_t on = 0;
+    if (rank == 1 && kind == 0) {
+        const double *p = t->flags == 1 ? ZOK_Pro2dEntdefStartPoint(e) : ZOK_Pro2dEntdefEndPoint(e);
+        on = PointsOn(sp, p);
+    }
+    return ((kind * 3 + rank) << 32) + (0xFFFFFFFFLL - on);
+}
+
+}  // namespace
+
+// The sort proper. When its working memory cannot be had, it fails with PRO_TK_OUT_OF_MEMORY
+// before it changes or logs anything if may_fail is set, else it sorts by comparing pairs (the
+// same order, in quadratic time). *sorted receives how many entities the array holds.
+static ProError LineF_SortArrays(LineF_TanData *tandata_array, P_Pro2dEntdef *entities, bool may_fail, int *sorted)
 {
     int count = 0;
     STATUS_CHECK(ProArraySizeGet( (ProArray)tandata_array, &count ));
     if (last_status != PRO_TK_NO_ERROR || count < 0)
         count = 0;  // unknown size: the order stays
-    for (int i = 0; i < count - 1; i++) {
-        int best = i;
-        for (int j = i + 1; j < count; j++)
-            if (LineF_SortBefore(j, best, tandata_array, entities))
-                best = j;
-        if (best != i) {
-            LineF_TanData t = tandata_array[i];
-            tandata_array[i] = tandata_array[best];
-            tandata_array[best] = t;
-            Pro2dEntdef *e = entities[i];
-            entities[i] = entities[best];
-            entities[best] = e;
+    int leaves = 1;
+    while (leaves < count)
+        leaves *= 2;
+    *sorted = count;
+    SortedPoints sp = {nullptr, 0};
+    int64_t *key = nullptr;
+    int *tree = nullptr;
+    if (count > 1) {
+        sp.pts = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * 2 * (size_t)count);
+        key = (int64_t *)std::malloc(sizeof(int64_t) * (size_t)count);
+        tree = (int *)std::malloc(sizeof(int) * 2 * (size_t)leaves);
+    }
+    const bool have = count < 2 || (sp.pts != nullptr && key != nullptr && tree != nullptr);
+    if (!have && may_fail) {
+        std::free(sp.pts);
+        std::free(key);
+        std::free(tree);
+        return PRO_TK_OUT_OF_MEMORY;
+    }
+    if (count > 1 && have) {
+        for (int i = 0; i < count; i++) {
+            Pnt2dCopy(sp.pts[sp.n++], ZOK_Pro2dEntdefStartPoint(entities[i]));
+            Pnt2dCopy(sp.pts[sp.n++], ZOK_Pro2dEntdefEndPoint(entities[i]));
+        }
+        std::qsort(sp.pts, (size_t)sp.n, sizeof(Pro2dPnt), PointCompare);
+        for (int i = 0; i < count; i++)
+            key[i] = LineF_SortKey(&tandata_array[i], entities[i], &sp);
+        // tree[node]: the place of the least key under it, the earliest place among equal keys;
+        // -1 under leaves beyond the end.
+        auto better = [&](int a, int b) {
+            if (a < 0)
+                return b;
+            if (b < 0)
+                return a;
+            return key[b] < key[a] || (key[b] == key[a] && b < a) ? b : a;
+        };
+        for (int i = 0; i < leaves; i++)
+            tree[leaves + i] = i < count ? i : -1;
+        for (int node = leaves - 1; node >= 1; node--)
+            tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+        auto update = [&](int place) {
+            for (int node = (leaves + place) / 2; node >= 1; node /= 2)
+                tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+        };
+        auto leastFrom = [&](int from) {
+            int best = -1;
+            int lo = from + leaves;
+            int hi = count - 1 + leaves;
+            while (lo <= hi) {
+                if (lo % 2 == 1)
+                    best = better(best, tree[lo++]);
+                if (hi % 2 == 0)
+                    best = better(best, tree[hi--]);
+                lo /= 2;
+                hi /= 2;
+            }
+            return best;
+        };
+        for (int i = 0; i < count - 1; i++) {
+            int best = leastFrom(i);
+            if (best != i && key[best] < key[i]) {
+                LineF_TanData t = tandata_array[i];
+                tandata_array[i] = tandata_array[best];
+                tandata_array[best] = t;
+                Pro2dEntdef *e = entities[i];
+                entities[i] = entities[best];
+                entities[best] = e;
+                std::swap(key[i], key[best]);
+                update(best);
+            }
+            // Place i is settled: it takes part in no later range.
+            tree[leaves + i] = -1;
+            update(i);
+        }
+    } else {
+        // Short of memory: the same order, by comparing pairs.
+        for (int i = 0; i < count - 1; i++) {
+            int best = i;
+            for (int j = i + 1; j < count; j++)
+                if (LineF_SortBefore(j, best, tandata_array, entities))
+                    best = j;
+            if (best != i) {
+                std::swap(tandata_array[i], tandata_array[best]);
+                std::swap(entities[i], entities[best]);
+            }
         }
     }
+    std::free(sp.pts);
+    std::free(key);
+    std::free(tree);
     LogPrint("After Simplify & Sort: ");
     for (int i = 0; i < count; i++)
         LogPrint("%s%d ", entities[i]->type == ENTTYPE_SPLINE ? "s" : "l", tandata_array[i].flags);
     LogPrint("\n");
+    return PRO_TK_NO_ERROR;
+}
+
+void LineF_Pro2dEntdefArray_Sort(LineF_TanData *tandata_array, P_Pro2dEntdef *entities)
+{
+    int sorted = 0;
+    LineF_SortArrays(tandata_array, entities, false, &sorted);
 }
 
 ProError LineF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int P, ProArray *array)
@@ -691,8 +1317,13 @@ ProError LineF_GlyphData_to_Pro2dEntdefArray(const TTF_GlyphData *glyphdata, int
         // A failed simplification has already emptied the entity array.
         if (last_status != PRO_TK_NO_ERROR)
             result = PRO_TK_OUT_OF_MEMORY;
-        else
-            LineF_Pro2dEntdefArray_Sort(tandata_array, *(P_P_Pro2dEntdef *)array);
+        else {
+            int sorted = 0;
+            if (LineF_SortArrays(tandata_array, *(P_P_Pro2dEntdef *)array, true, &sorted) != PRO_TK_NO_ERROR) {
+                EntArrayRelease(array, sorted);
+                result = PRO_TK_OUT_OF_MEMORY;
+            }
+        }
     } else {
         EntArrayRelease(array, made);
     }

@@ -162,10 +162,13 @@ void VectorLog(const char *name, const double v[3])
     LogPrint("%s: [ %.3f, %.3f, %.3f ]\n", name, v[0], v[1], v[2]);
 }
 
-// The placement of the sample on the picked plane: its axes (the first axis and the normal
-// turned over on a reversed surface) at the picked point. A failure ends it with its status.
-ProError SamplePlacementGet(ProSelection sel, ProMatrix placement)
+// The placement of the sample on the picked plane, set into its display data: its axes (the
+// first axis and the normal turned over on a reversed surface) at the picked point. A failure
+// ends it with its status.
+ProError SamplePlacementSet(ProSelection sel, ProWExtobjdata disp_data)
 {
+    ProMatrix placement;
+    Mat4Identity(placement);
     ProModelitem p_mdl_item;
     std::memset(&p_mdl_item, 0, sizeof p_mdl_item);
     ProSurface surf = nullptr;
@@ -203,6 +206,8 @@ ProError SamplePlacementGet(ProSelection sel, ProMatrix placement)
         }
         STATUS_CHECK(ProMatrixInit( e1, e2, e3, orig, placement ));
         status = last_status;
+        if (status == PRO_TK_NO_ERROR)
+            STATUS_CHECK(ProDispdatTrfSet( disp_data, placement ));
     }
     STATUS_CHECK(ProGeomitemdataFree( &gdata ));
     return status;
@@ -308,12 +313,9 @@ ProError ExtFlipTextCreate(ProSelection sel)
 
     // Without the plane's placement or an owner the sample cannot be shown: it ends there,
     // its display data released.
-    ProMatrix placement;
-    Mat4Identity(placement);
     ProModelitem owner;
-    status = SamplePlacementGet(sel, placement);
+    status = SamplePlacementSet(sel, disp_data);
     if (status == PRO_TK_NO_ERROR) {
-        STATUS_CHECK(ProDispdatTrfSet( disp_data, placement ));
         ProCurvedata pro_curve[FLIPTEXT_CURVES];
         std::memset(pro_curve, 0, sizeof pro_curve);
         ExtFlipTextCurvesInit(pro_curve);

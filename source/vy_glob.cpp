@@ -139,11 +139,9 @@ int VyxTextInfo(ProAppData, int)
 {
     const char filename[] = VYX_INFO_FILE;
     FILE *out = std::fopen(filename, "w");
-    if (out == nullptr) {
-        LogPrint("Unable to write %s\n", filename);
-        STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Info" ));
+    // A report that cannot be written shows nothing: the button stays highlighted.
+    if (out == nullptr)
         return 0;
-    }
 
     std::fprintf(out, "\t Product:  Norvel VyxoraTEXT\n");
     std::fprintf(out, "----------------------------------------------------\n");

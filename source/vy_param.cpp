@@ -302,12 +302,20 @@ ProError ReferenceLineGet(ProSection sec, int id, double p[2], double d[2])
     return PRO_TK_NO_ERROR;
 }
 
+// Frees element_tree through the status check; only the Quit's ElementTreeFree goes without.
+void ElementTreeRelease(void)
+{
+    if (element_tree != nullptr)
+        STATUS_CHECK(ProElementFree( &element_tree ));
+    element_tree = nullptr;
+}
+
 // The end of a selection after its text data was built: the text data, and the element tree
 // when there is one, released.
 int SelectAbandon(int status, int show)
 {
     ZOK_TextDataDone(&Textdata);
-    ElementTreeFree();
+    ElementTreeRelease();
     if (show)
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Error in section" ));
     return status;
@@ -326,7 +334,7 @@ int RedefineAbandon(ProElement *backup, int status)
 {
     ElementFreeIfHeld(backup);
     ElementFreeIfHeld(&section_elem_removed);
-    ElementTreeFree();
+    ElementTreeRelease();
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Error in section" ));
     return status;
 }
@@ -587,20 +595,28 @@ int VyxTextFeatureGetSection(void)
 {
     // A tree left from an earlier command is released before it is replaced.
     ElementTreeFree();
+    // The path first: without it the feature's tree is never copied.
+    ProElempath path = nullptr;
+    if (ProError st = ElempathMake(&path, kSectionPath, 2))
+        return st;
     STATUS_CHECK(ProFeatureElemtreeCreate( &vyx_text_feature, &element_tree ));
     if (last_status != PRO_TK_NO_ERROR) {
         element_tree = nullptr;
+        STATUS_CHECK(ProElempathFree( &path ));
         return PRO_TK_GENERAL_ERROR;
     }
     ProElement element = nullptr;
-    if (TreeElementGet(kSectionPath, 2, &element) != PRO_TK_NO_ERROR) {
-        ElementTreeFree();
+    STATUS_CHECK(ProElemtreeElementGet( element_tree, path, &element ));
+    int found = last_status == PRO_TK_NO_ERROR && element != nullptr;
+    STATUS_CHECK(ProElempathFree( &path ));
+    if (!found) {
+        ElementTreeRelease();
         return PRO_TK_GENERAL_ERROR;
     }
     ProValue value = nullptr;
     STATUS_CHECK(ProElementValueGet( element, &value ));
     if (last_status != PRO_TK_NO_ERROR) {
-        ElementTreeFree();
+        ElementTreeRelease();
         return PRO_TK_GENERAL_ERROR;
     }
     ProValueData value_data;
@@ -608,7 +624,7 @@ int VyxTextFeatureGetSection(void)
     STATUS_CHECK(ProValueDataGet( value, &value_data ));
     // Element 458 of a text feature holds the section as a pointer; anything else is not it.
     if (last_status != PRO_TK_NO_ERROR || value_data.type != PRO_VALUE_TYPE_POINTER || value_data.v.p == nullptr) {
-        ElementTreeFree();
+        ElementTreeRelease();
         return PRO_TK_GENERAL_ERROR;
     }
     section = (ProSection)value_data.v.p;
@@ -739,7 +755,7 @@ int VyxTextFeatureRedefine(void)
     }
     ElementFreeIfHeld(&backup);
     ElementFreeIfHeld(&section_elem_removed);
-    ElementTreeFree();
+    ElementTreeRelease();
     return status;
 }
 

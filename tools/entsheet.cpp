@@ -196,6 +196,8 @@ void selectGlyphs(sheet::Font& font, int first, int last, const std::string& tex
     font.glyphs = std::move(chosen);
 }
 
+int bad(const std::string& what, const std::string& given) { return sheet::optionFault("entsheet", what, given); }
+
 int usage() {
     std::cerr << "usage: entsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--text CHARS] [--png]\n"
                  "                <font file> <out.svg>\n";
@@ -212,19 +214,26 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        const bool value = i + 1 < argc;
         if (a == "--png") png = true;
-        else if (a == "--columns" && i + 1 < argc) options.columns = std::atoi(argv[++i]);
-        else if (a == "--em" && i + 1 < argc) options.emPixels = std::atof(argv[++i]);
-        else if (a == "--text" && i + 1 < argc) text = argv[++i];
-        else if (a == "--glyphs" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d-%d", &first, &last) != 2) return usage();
+        else if (a == "--columns" && value) {
+            if (!sheet::parseCount(argv[++i], 1, 1000, options.columns)) return bad("--columns takes a whole number from 1 to 1000", argv[i]);
+        } else if (a == "--em" && value) {
+            if (!sheet::parsePixels(argv[++i], options.emPixels)) return bad("--em takes pixels above 0 up to 10000", argv[i]);
+        } else if (a == "--text" && value) {
+            text = argv[++i];
+            const std::string problem = sheet::utf8Problem("--text", text);
+            if (!problem.empty()) return bad(problem, "");
+        } else if (a == "--glyphs" && value) {
+            if (!sheet::parseGlyphRange(argv[++i], first, last))
+                return bad("--glyphs takes FIRST-LAST, glyph indexes from 0 to 65535", argv[i]);
         } else if (a.rfind("--", 0) == 0) return usage();
         else args.push_back(a);
     }
-    if (args.size() != 2 || options.columns < 1 || options.emPixels <= 0) return usage();
+    if (args.size() != 2) return usage();
 
     sheet::Font font;
-    sheet::loadFont(args[0], font);
+    sheet::loadFont(args[0], font, "entsheet");
     if (font.glyphs.empty()) {
         std::cerr << "entsheet: cannot read '" << args[0] << "'\n";
         return 1;

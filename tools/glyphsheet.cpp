@@ -24,6 +24,8 @@
 
 namespace {
 
+int bad(const std::string& what, const std::string& given) { return sheet::optionFault("glyphsheet", what, given); }
+
 int usage() {
     std::cerr << "usage: glyphsheet [--columns N] [--em PIXELS] [--glyphs FIRST-LAST] [--sample TEXT]... [--png]\n"
                  "                  <font file> <out.svg>\n";
@@ -39,19 +41,26 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        const bool value = i + 1 < argc;
         if (a == "--png") png = true;
-        else if (a == "--columns" && i + 1 < argc) options.columns = std::atoi(argv[++i]);
-        else if (a == "--em" && i + 1 < argc) options.emPixels = std::atof(argv[++i]);
-        else if (a == "--sample" && i + 1 < argc) options.samples.push_back(argv[++i]);
-        else if (a == "--glyphs" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d-%d", &firstGlyph, &lastGlyph) != 2) return usage();
+        else if (a == "--columns" && value) {
+            if (!sheet::parseCount(argv[++i], 1, 1000, options.columns)) return bad("--columns takes a whole number from 1 to 1000", argv[i]);
+        } else if (a == "--em" && value) {
+            if (!sheet::parsePixels(argv[++i], options.emPixels)) return bad("--em takes pixels above 0 up to 10000", argv[i]);
+        } else if (a == "--sample" && value) {
+            options.samples.push_back(argv[++i]);
+            const std::string problem = sheet::utf8Problem("--sample", options.samples.back());
+            if (!problem.empty()) return bad(problem, "");
+        } else if (a == "--glyphs" && value) {
+            if (!sheet::parseGlyphRange(argv[++i], firstGlyph, lastGlyph))
+                return bad("--glyphs takes FIRST-LAST, glyph indexes from 0 to 65535", argv[i]);
         }
         else if (a.rfind("--", 0) == 0) return usage();
         else args.push_back(a);
     }
-    if (args.size() != 2 || options.columns < 1 || options.emPixels <= 0) return usage();
+    if (args.size() != 2) return usage();
     sheet::Font font;
-    const bool complete = sheet::loadFont(args[0], font);
+    const bool complete = sheet::loadFont(args[0], font, "glyphsheet");
     if (font.glyphs.empty()) {
         std::cerr << "glyphsheet: cannot read '" << args[0] << "'\n";
         return 1;

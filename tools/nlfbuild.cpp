@@ -34,6 +34,7 @@
 //
 // Comments run from '#' to the end of the line.
 #include "sfntwriter.h"
+#include "utf8.h"
 
 #include <cmath>
 #include <cstdio>
@@ -110,12 +111,26 @@ DesignPoint point(const std::string& t, const std::string& file, int line) {
     return {number(s.substr(0, comma), file, line), number(s.substr(comma + 1), file, line), on};
 }
 
+// U+XXXX: one to six hexadecimal digits, a character the format-4 map can hold (below U+FFFF,
+// no surrogate).
 uint32_t code(const std::string& t, const std::string& file, int line) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(t.c_str() + 2, &end, 16);
-    if (t.size() < 3 || *end != '\0' || v > 0xFFFF) fail(file, line, "bad character code '" + t + "'");
+    const std::string digits = t.substr(2);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        fail(file, line, "bad character code '" + t + "'");
+    const unsigned long v = std::strtoul(digits.c_str(), nullptr, 16);
+    if (v >= 0xFFFF || (v >= 0xD800 && v <= 0xDFFF))
+        fail(file, line, "character code '" + t + "' is not one the character map can hold (U+0000 to U+FFFE, no surrogates)");
     return static_cast<uint32_t>(v);
 }
+
+// A whole number of the source in [lo, hi], else the line's fault naming what.
+long wholeNumber(double v, long lo, long hi, const std::string& what, const std::string& file, int line) {
+    if (!(v >= static_cast<double>(lo) && v <= static_cast<double>(hi)) || v != std::floor(v))
+        fail(file, line, what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<long>(v);
+}
+
+bool fits16(long v) { return v >= -32768 && v <= 32767; }
 
 std::string unquote(const std::string& t) { return t.size() >= 2 && t.front() == '"' ? t.substr(1, t.size() - 2) : t; }
 
@@ -143,9 +158,20 @@ Source readSource(const std::string& path) {
     nlf::Glyph* g = nullptr;
     bool inStroke = false;
     bool haveGrid = false;
+    size_t nameBytes = 0;  // UTF-16 bytes of the names so far
     std::string line;
     int lineNo = 0;
-    auto fu = [&](double v) { return static_cast<int>(roundHalfAway(v * src.grid)); };
+    // Design units to font units; every font unit value of the file is a 16-bit field, so one
+    // outside the 16-bit range (or far outside any) is refused on its line.
+    auto fu = [&](double v, const std::string& what) {
+        const double scaled = v * src.grid;
+        if (!(std::fabs(scaled) < 1e9)) fail(path, lineNo, what + " is outside the 16-bit range of font units");
+        const long u = roundHalfAway(scaled);
+        if (!fits16(u))
+            fail(path, lineNo, what + " is " + std::to_string(u) + " font units, outside the 16-bit range (-32768 to 32767)");
+        return static_cast<int>(u);
+    };
+    std::map<uint32_t, std::string> codeOwner;  // each character maps to one glyph
     while (std::getline(in, line)) {
         ++lineNo;
         auto t = tokens(line, path, lineNo);
@@ -168,8 +194,15 @@ Source readSource(const std::string& path) {
                 for (size_t k = 2; k + 2 < t.size(); ++k) {
                     if (t[k].rfind("U+", 0) != 0) fail(path, lineNo, "expected U+XXXX, found '" + t[k] + "'");
                     ng.codes.push_back(code(t[k], path, lineNo));
+                    auto [owner, fresh] = codeOwner.emplace(ng.codes.back(), ng.name);
+                    if (!fresh) fail(path, lineNo, "character " + t[k] + " is mapped by glyph '" + owner->second + "' already");
                 }
-                ng.advance = fu(number(t.back(), path, lineNo));
+                {
+                    const double a = number(t.back(), path, lineNo) * src.grid;
+                    if (!(a >= -0.5 && a < 65535.5))
+                        fail(path, lineNo, "the advance must lie from 0 to 65535 font units");
+                    ng.advance = static_cast<int>(roundHalfAway(a));
+                }
                 if (src.glyphs.empty() && ng.name != ".notdef") fail(path, lineNo, "the first glyph is .notdef");
                 byName[ng.name] = static_cast<int>(src.glyphs.size());
                 src.glyphs.push_back(ng);
@@ -193,19 +226,37 @@ Source readSource(const std::string& path) {
                 src.grid = number(t[1], path, lineNo);
                 haveGrid = src.grid > 0;
             } else if (k == "unitsPerEm") {
-                src.info.unitsPerEm = static_cast<int>(number(t[1], path, lineNo));
+                src.info.unitsPerEm =
+                    static_cast<int>(wholeNumber(number(t[1], path, lineNo), 16, 16384, "unitsPerEm", path, lineNo));
             } else if (k == "revision") {
-                src.info.revision = static_cast<uint32_t>(roundHalfAway(number(t[1], path, lineNo) * 65536));
+                const double r = number(t[1], path, lineNo);
+                if (!(r >= 0 && r < 32768)) fail(path, lineNo, "the revision must lie from 0 to below 32768");
+                src.info.revision = static_cast<uint32_t>(roundHalfAway(r * 65536));
             } else if (k == "capHeight") {
                 src.capHeight = number(t[1], path, lineNo);
-                src.info.capHeight = fu(src.capHeight);
+                src.info.capHeight = fu(src.capHeight, "the capital height");
             } else if (k == "xHeight") {
-                src.info.xHeight = fu(number(t[1], path, lineNo));
+                src.info.xHeight = fu(number(t[1], path, lineNo), "the x-height");
             } else if (k == "loca") {
                 if (t[1] != "short" && t[1] != "long") fail(path, lineNo, "loca short or long");
                 src.info.longLoca = t[1] == "long";
             } else if (k == "name" && t.size() == 3) {
-                src.info.names[static_cast<int>(number(t[1], path, lineNo))] = unquote(t[2]);
+                const int id = static_cast<int>(wholeNumber(number(t[1], path, lineNo), 0, 32767, "a name ID", path, lineNo));
+                const std::string text = unquote(t[2]);
+                const size_t bad = tools::utf8Fault(text);
+                if (bad != std::string::npos)
+                    fail(path, lineNo, "name " + std::to_string(id) + " is not well-formed UTF-8 (at byte " +
+                                           std::to_string(bad) + " of the text)");
+                size_t units = 0;
+                for (uint32_t c : tools::utf8CodePoints(text)) units += c > 0xFFFF ? 2 : 1;
+                if (units * 2 > 0xFFFF)
+                    fail(path, lineNo, "name " + std::to_string(id) + " takes " + std::to_string(units * 2) +
+                                           " bytes in UTF-16; a name holds at most 65535");
+                if (src.info.names.count(id)) fail(path, lineNo, "name " + std::to_string(id) + " given twice");
+                nameBytes += units * 2;
+                if (nameBytes > 0xFFFF)
+                    fail(path, lineNo, "the names take more than the 65535 bytes that the name table can address");
+                src.info.names[id] = text;
             } else {
                 fail(path, lineNo, "unknown font setting '" + k + "'");
             }
@@ -238,8 +289,13 @@ Source readSource(const std::string& path) {
             if (!fromp) fail(path, lineNo, "copy of '" + t[1] + "', which is not defined above");
             const nlf::Glyph& from = *fromp;
             if (!from.components.empty()) fail(path, lineNo, "copy of a composite glyph");
+            const int dx = fu(off.x, "the offset"), dy = fu(off.y, "the offset");
             for (auto c : from.contours) {
-                for (auto& p : c) p.x += fu(off.x), p.y += fu(off.y);
+                for (auto& p : c) {
+                    if (!fits16(static_cast<long>(p.x) + dx) || !fits16(static_cast<long>(p.y) + dy))
+                        fail(path, lineNo, "the copy moves a point outside the 16-bit range (-32768 to 32767)");
+                    p.x += dx, p.y += dy;
+                }
                 g->contours.push_back(c);
             }
             continue;
@@ -248,14 +304,16 @@ Source readSource(const std::string& path) {
         }
         for (size_t k = first; k < t.size(); ++k) {
             DesignPoint p = point(t[k], path, lineNo);
-            g->contours.back().push_back({fu(p.x), fu(p.y), p.on});
+            const std::string what = "point '" + t[k] + "'";
+            g->contours.back().push_back({fu(p.x, what), fu(p.y, what), p.on});
         }
     }
     if (state != Top) fail(path, lineNo, "missing 'end'");
     for (const auto& r : refs) {
+        lineNo = r.line;
         auto it = byName.find(r.name);
         if (it == byName.end()) fail(path, r.line, "ref to unknown glyph '" + r.name + "'");
-        src.glyphs[r.glyph].components.push_back({it->second, fu(r.dx), fu(r.dy)});
+        src.glyphs[r.glyph].components.push_back({it->second, fu(r.dx, "the offset"), fu(r.dy, "the offset")});
     }
     for (size_t i = 0; i < src.glyphs.size(); ++i) {
         const auto& gl = src.glyphs[i];
@@ -380,6 +438,15 @@ int main(int argc, char** argv) {
         std::vector<nlf::Glyph> glyphs;
         if (mode == "source" || mode == "check") {
             Source src = readSource(argv[2]);
+            // What the writer refuses is refused by check too, at the glyph's line.
+            std::string error;
+            int fault = -1;
+            if (nlf::writeSfnt(src.info, src.glyphs, error, &fault).empty()) {
+                std::string where = argv[2];
+                if (fault >= 0 && fault < static_cast<int>(src.glyphLines.size()))
+                    where += ":" + std::to_string(src.glyphLines[fault]);
+                throw Fail{where + ": " + error};
+            }
             int cap = measuredCapHeight(src.glyphs);
             if (src.info.capHeight && cap != src.info.capHeight)
                 throw Fail{std::string(argv[2]) + ": capital height " + std::to_string(cap) + " measured, " +

@@ -2,6 +2,7 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -67,7 +68,7 @@ uint32_t checksum(const std::vector<uint8_t>& t) {
     return sum;
 }
 
-// UTF-8 to UTF-16 code units (characters above U+FFFF as surrogate pairs).
+// UTF-8 to UTF-16 code units (characters above U+FFFF as surrogate pairs); s is well-formed.
 std::vector<uint16_t> utf16(const std::string& s) {
     std::vector<uint16_t> out;
     for (uint32_t cp : tools::utf8CodePoints(s)) {
@@ -82,9 +83,16 @@ std::vector<uint16_t> utf16(const std::string& s) {
     return out;
 }
 
-struct Flat {  // a glyph with its composites resolved
-    int points = 0, contours = 0, depth = 0;
+struct Flat {  // a glyph with its composites resolved; the counts stop growing at kCountCap
+    int64_t points = 0, contours = 0, components = 0;
+    int depth = 0;
 };
+
+const int64_t kCountCap = int64_t(1) << 40;
+
+int64_t capped(int64_t v) { return v < kCountCap ? v : kCountCap; }
+
+bool fits16(long v) { return v >= -32768 && v <= 32767; }
 
 // Simple glyph data: header, end points, no instructions, packed flags, x and y deltas.
 std::vector<uint8_t> simpleGlyph(const Glyph& g, const Box& box) {
@@ -191,14 +199,41 @@ std::vector<uint8_t> cmapTable(const std::vector<Glyph>& glyphs) {
     return t.b;
 }
 
-std::vector<uint8_t> nameTable(const FontInfo& info) {
+// The name table; empty with error set when a string or the storage outgrows its 16-bit
+// length or offset, or a name ID is above 65535.
+std::vector<uint8_t> nameTable(const FontInfo& info, std::string& error) {
     Bytes records, storage;
+    for (const auto& [id, text] : info.names) {
+        if (id < 0 || id > 0xFFFF) {
+            error = "name ID " + std::to_string(id) + " is outside 0 to 65535";
+            return {};
+        }
+        if (tools::utf8Fault(text) != std::string::npos) {
+            error = "name " + std::to_string(id) + " is not well-formed UTF-8";
+            return {};
+        }
+        const size_t bytes = utf16(text).size() * 2;
+        if (bytes > 0xFFFF) {
+            error = "name " + std::to_string(id) + " is " + std::to_string(bytes) +
+                    " bytes long in UTF-16; a name holds at most 65535";
+            return {};
+        }
+    }
     for (const auto& [id, text] : info.names) {
         auto units = utf16(text);
         records.u16(3), records.u16(1), records.u16(0x0409), records.u16(static_cast<unsigned>(id));
         records.u16(static_cast<unsigned>(units.size() * 2));
         records.u16(static_cast<unsigned>(storage.size()));
         for (uint16_t u : units) storage.u16(u);
+    }
+    // Every string starts at a 16-bit offset into the storage.
+    if (info.names.size() > 1) {
+        size_t lastStart = storage.size() - utf16(info.names.rbegin()->second).size() * 2;
+        if (lastStart > 0xFFFF) {
+            error = "the name strings take " + std::to_string(storage.size()) +
+                    " bytes; the last one would start beyond the 16-bit offset of the name table";
+            return {};
+        }
     }
     Bytes t;
     t.u16(0);
@@ -211,50 +246,92 @@ std::vector<uint8_t> nameTable(const FontInfo& info) {
 
 }  // namespace
 
-Box glyphBox(const std::vector<Glyph>& glyphs, int index) {
-    std::function<Box(int, int)> box = [&](int i, int depth) {
-        Box b;
-        if (i < 0 || i >= static_cast<int>(glyphs.size()) || depth > 16) return b;
-        for (const auto& c : glyphs[i].contours)
-            for (const Point& p : c) b.add(p.x, p.y);
-        for (const Component& c : glyphs[i].components) b.add(box(c.glyph, depth + 1), c.dx, c.dy);
-        return b;
-    };
-    return box(index, 0);
+namespace {
+
+// The boxes of the glyphs reachable from index, each computed once (a glyph used by many
+// composites is not walked again for each use). state: 0 new, 1 on the path, 2 done.
+Box boxOf(const std::vector<Glyph>& glyphs, int i, std::vector<Box>& boxes, std::vector<char>& state) {
+    if (i < 0 || i >= static_cast<int>(glyphs.size()) || state[i] == 1) return Box{};
+    if (state[i] == 2) return boxes[i];
+    state[i] = 1;
+    Box b;
+    for (const auto& c : glyphs[i].contours)
+        for (const Point& p : c) b.add(p.x, p.y);
+    for (const Component& c : glyphs[i].components) b.add(boxOf(glyphs, c.glyph, boxes, state), c.dx, c.dy);
+    state[i] = 2;
+    return boxes[i] = b;
 }
 
-std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& glyphs, std::string& error) {
+}  // namespace
+
+Box glyphBox(const std::vector<Glyph>& glyphs, int index) {
+    std::vector<Box> boxes(glyphs.size());
+    std::vector<char> state(glyphs.size(), 0);
+    return boxOf(glyphs, index, boxes, state);
+}
+
+std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& glyphs, std::string& error,
+                               int* faultGlyph) {
+    int unusedFault = -1;
+    int& fault = faultGlyph ? *faultGlyph : unusedFault;
+    fault = -1;
     const int n = static_cast<int>(glyphs.size());
     if (n == 0 || n > 0xFFFE) {
         error = "a font needs between 1 and 65534 glyphs";
         return {};
     }
+    if (info.unitsPerEm < 16 || info.unitsPerEm > 16384) {
+        error = "units per em " + std::to_string(info.unitsPerEm) + " is outside 16 to 16384";
+        return {};
+    }
+    if (!fits16(info.capHeight) || !fits16(info.xHeight) || !fits16(info.ascender) || !fits16(info.descender)) {
+        error = "a capital height, x-height, ascender or descender is outside the 16-bit range";
+        return {};
+    }
+    // A glyph fault: the message names the glyph, and faultGlyph receives it.
+    auto glyphFault = [&](int i, const std::string& what) {
+        error = "glyph '" + glyphs[i].name + "' " + what;
+        fault = i;
+        return std::vector<uint8_t>{};
+    };
+    // Each character once, and only those the format-4 map can hold.
+    std::map<uint32_t, int> codeOwner;
+    for (int i = 0; i < n; ++i)
+        for (uint32_t c : glyphs[i].codes) {
+            if (c >= 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+                return glyphFault(i, std::string("maps ") + hex + ", which the character map cannot hold");
+            }
+            auto [it, fresh] = codeOwner.emplace(c, i);
+            if (!fresh) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+                return glyphFault(i, std::string("maps ") + hex + ", which glyph '" + glyphs[it->second].name +
+                                         "' maps already");
+            }
+        }
     // Every number must fit its field: coordinates, boxes and offsets 16-bit signed, advances
     // 16-bit unsigned, a glyph's points and contours 16-bit counts.
-    for (const Glyph& g : glyphs) {
-        auto fits = [](long v) { return v >= -32768 && v <= 32767; };
-        if (g.advance < 0 || g.advance > 0xFFFF) {
-            error = "glyph '" + g.name + "' has an advance outside 0 to 65535";
-            return {};
-        }
+    for (int i = 0; i < n; ++i) {
+        const Glyph& g = glyphs[i];
+        if (g.advance < 0 || g.advance > 0xFFFF) return glyphFault(i, "has an advance outside 0 to 65535");
         size_t points = 0;
+        long px = 0, py = 0;
         for (const auto& c : g.contours) {
             points += c.size();
-            for (const Point& p : c)
-                if (!fits(p.x) || !fits(p.y)) {
-                    error = "glyph '" + g.name + "' has a point outside the 16-bit range";
-                    return {};
-                }
-        }
-        if (points > 0xFFFF || g.contours.size() > 0x7FFF || g.components.size() > 0xFFFF) {
-            error = "glyph '" + g.name + "' has too many points, strokes or components";
-            return {};
-        }
-        for (const Component& c : g.components)
-            if (!fits(c.dx) || !fits(c.dy)) {
-                error = "glyph '" + g.name + "' has a component offset outside the 16-bit range";
-                return {};
+            for (const Point& p : c) {
+                if (!fits16(p.x) || !fits16(p.y)) return glyphFault(i, "has a point outside the 16-bit range");
+                // Points are stored as 16-bit steps from the one before.
+                if (!fits16(static_cast<long>(p.x) - px) || !fits16(static_cast<long>(p.y) - py))
+                    return glyphFault(i, "has neighbouring points more than 32767 units apart");
+                px = p.x, py = p.y;
             }
+        }
+        if (points > kMaxOutlinePoints || g.contours.size() > 0x7FFF || g.components.size() > kMaxComponents)
+            return glyphFault(i, "has too many points, strokes or components");
+        for (const Component& c : g.components)
+            if (!fits16(c.dx) || !fits16(c.dy)) return glyphFault(i, "has a component offset outside the 16-bit range");
     }
     // Composite structure: components in range, no cycles; flattened counts for "maxp".
     std::vector<Flat> flat(n);
@@ -262,34 +339,62 @@ std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& g
     std::function<bool(int)> visit = [&](int i) {
         if (state[i] == 2) return true;
         if (state[i] == 1) {
-            error = "glyph '" + glyphs[i].name + "' contains itself";
+            glyphFault(i, "contains itself");
             return false;
         }
         state[i] = 1;
         const Glyph& g = glyphs[i];
         if (!g.components.empty() && !g.contours.empty()) {
-            error = "glyph '" + g.name + "' has both strokes and components";
+            glyphFault(i, "has both strokes and components");
             return false;
         }
         for (const auto& c : g.contours) {
-            flat[i].points += static_cast<int>(c.size());
+            flat[i].points += static_cast<int64_t>(c.size());
             ++flat[i].contours;
         }
         for (const Component& c : g.components) {
             if (c.glyph < 0 || c.glyph >= n) {
-                error = "glyph '" + g.name + "' refers to a glyph out of range";
+                glyphFault(i, "refers to a glyph out of range");
                 return false;
             }
             if (!visit(c.glyph)) return false;
-            flat[i].points += flat[c.glyph].points;
-            flat[i].contours += flat[c.glyph].contours;
+            flat[i].points = capped(flat[i].points + flat[c.glyph].points);
+            flat[i].contours = capped(flat[i].contours + flat[c.glyph].contours);
+            flat[i].components = capped(flat[i].components + 1 + flat[c.glyph].components);
             flat[i].depth = std::max(flat[i].depth, flat[c.glyph].depth + 1);
+        }
+        if (flat[i].depth > kMaxComponentDepth) {
+            glyphFault(i, "nests components more than " + std::to_string(kMaxComponentDepth) + " levels deep");
+            return false;
+        }
+        if (flat[i].points > kMaxOutlinePoints || flat[i].contours > kMaxOutlineContours ||
+            flat[i].components > kMaxComponents) {
+            glyphFault(i, "has more points, strokes or components with its components than an outline holds (" +
+                              std::to_string(kMaxOutlinePoints) + " points, " + std::to_string(kMaxComponents) +
+                              " components)");
+            return false;
         }
         state[i] = 2;
         return true;
     };
     for (int i = 0; i < n; ++i)
         if (!visit(i)) return {};
+    // Every box, once per glyph; each must fit the glyph header's 16-bit fields, and so must the
+    // side bearings that the metrics tables take from it.
+    std::vector<Box> boxes(n);
+    {
+        std::vector<char> boxState(n, 0);
+        for (int i = 0; i < n; ++i) {
+            const Box b = boxOf(glyphs, i, boxes, boxState);
+            if (b.empty) continue;
+            if (!fits16(b.xMin) || !fits16(b.yMin) || !fits16(b.xMax) || !fits16(b.yMax))
+                return glyphFault(i, "reaches outside the 16-bit range with its components");
+            if (!fits16(static_cast<long>(glyphs[i].advance) - b.xMax))
+                return glyphFault(i, "has a right side bearing (advance less the right edge) outside the 16-bit range");
+        }
+    }
+    std::vector<uint8_t> names = nameTable(info, error);
+    if (names.empty()) return {};
 
     // glyf and loca.
     Bytes glyf;
@@ -297,12 +402,10 @@ std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& g
     Box all;
     int advanceMax = 0, minLsb = 0x7FFF, minRsb = 0x7FFF, maxExtent = -0x7FFF;
     int maxPoints = 0, maxContours = 0, maxCPoints = 0, maxCContours = 0, maxElements = 0, maxDepth = 0;
-    std::vector<Box> boxes(n);
     for (int i = 0; i < n; ++i) {
         const Glyph& g = glyphs[i];
         loca.push_back(static_cast<uint32_t>(glyf.size()));
-        Box b = glyphBox(glyphs, i);
-        boxes[i] = b;
+        const Box b = boxes[i];
         advanceMax = std::max(advanceMax, g.advance);
         if (!b.empty) {
             all.add(b, 0, 0);
@@ -313,12 +416,13 @@ std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& g
             glyf.b.insert(glyf.b.end(), data.begin(), data.end());
             glyf.pad4();
         }
+        // The counts are within the outline limits (checked above), so they fit.
         if (g.components.empty()) {
-            maxPoints = std::max(maxPoints, flat[i].points);
-            maxContours = std::max(maxContours, flat[i].contours);
+            maxPoints = std::max(maxPoints, static_cast<int>(flat[i].points));
+            maxContours = std::max(maxContours, static_cast<int>(flat[i].contours));
         } else {
-            maxCPoints = std::max(maxCPoints, flat[i].points);
-            maxCContours = std::max(maxCContours, flat[i].contours);
+            maxCPoints = std::max(maxCPoints, static_cast<int>(flat[i].points));
+            maxCContours = std::max(maxCContours, static_cast<int>(flat[i].contours));
             maxElements = std::max(maxElements, static_cast<int>(g.components.size()));
             maxDepth = std::max(maxDepth, flat[i].depth);
         }
@@ -428,7 +532,7 @@ std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& g
     std::vector<std::pair<const char*, std::vector<uint8_t>>> tables = {
         {"OS/2", os2.b},      {"cmap", cmapTable(glyphs)}, {"glyf", glyf.b},  {"head", head.b},
         {"hhea", hhea.b},     {"hmtx", hmtx.b},            {"kern", kern.b},  {"loca", locaT.b},
-        {"maxp", maxp.b},     {"name", nameTable(info)},   {"post", post.b},
+        {"maxp", maxp.b},     {"name", names},             {"post", post.b},
     };
     const unsigned numTables = static_cast<unsigned>(tables.size());
     unsigned pow = 1, log = 0;

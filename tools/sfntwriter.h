@@ -45,12 +45,29 @@ struct Box {
     void add(const Box& b, int dx, int dy);
 };
 
-// Box of a glyph (of its points, composites resolved); empty for a glyph without contours.
+// Box of a glyph (of its points, composites resolved, each glyph once however often it is used);
+// empty for a glyph without contours. A component that leads back to a glyph on its own path, or
+// lies out of range, adds nothing.
 Box glyphBox(const std::vector<Glyph>& glyphs, int index);
 
-// The whole font file. Glyph 0 is the missing-character glyph. On a fault in the glyph list
-// (a component out of range or a composite that contains itself) it returns an empty vector
-// and sets `error`.
-std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& glyphs, std::string& error);
+// Limits of an outline as the font library reads it (composites resolved).
+enum {
+    kMaxComponentDepth = 16,   // levels of nested composites below the first one
+    kMaxComponents = 4096,     // components over a whole outline
+    kMaxOutlinePoints = 65535,
+    kMaxOutlineContours = 65535,
+};
+
+// The whole font file. Glyph 0 is the missing-character glyph. On a fault it returns an empty
+// vector and sets `error`; faultGlyph (when given) receives the index of the glyph at fault, -1
+// when the fault is the font's. Faults: a component out of range, a composite that contains
+// itself or nests deeper than the library reads, more points, contours or components than an
+// outline holds, a number outside its field (a coordinate, box, side bearing or offset outside
+// the 16-bit signed range, an advance outside 0 to 65535, neighbouring points more than 32767
+// units apart, units per em outside 16 to 16384), a character code the map cannot hold
+// (0xFFFF and above, a surrogate) or that two glyphs share, a name string that is longer than
+// its 16-bit length or does not fit the table's 16-bit offsets, a name ID above 65535.
+std::vector<uint8_t> writeSfnt(const FontInfo& info, const std::vector<Glyph>& glyphs, std::string& error,
+                               int* faultGlyph = nullptr);
 
 }  // namespace nlf

@@ -2,7 +2,9 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace sheet {
 
@@ -14,17 +16,6 @@ std::string num(double v) {
     return b;
 }
 
-std::string escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
 
 std::string utf8(uint32_t c) {
     std::string s;
@@ -42,6 +33,70 @@ std::string utf8(uint32_t c) {
 }
 
 }  // namespace
+
+std::string xmlText(const std::string& s) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t bad = tools::utf8Fault(s, i);
+        const size_t good = (bad == std::string::npos ? s.size() : bad) - i;
+        for (size_t k = i; k < i + good; ++k) {
+            const unsigned char c = static_cast<unsigned char>(s[k]);
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (c == '"') out += "&quot;";
+            else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') out += replacement;
+            else out += static_cast<char>(c);
+        }
+        i += good;
+        if (i < s.size()) {
+            out += replacement;  // one for each byte that starts no well-formed sequence
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool parsePixels(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || !(v > 0) || v > 10000) return false;
+    out = v;
+    return true;
+}
+
+bool parseCount(const std::string& text, int lo, int hi, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseGlyphRange(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    int a = 0, b = 0;
+    if (dash == std::string::npos || !parseCount(text.substr(0, dash), 0, 65535, a) ||
+        !parseCount(text.substr(dash + 1), 0, 65535, b) || a > b)
+        return false;
+    first = a, last = b;
+    return true;
+}
+
+std::string utf8Problem(const std::string& option, const std::string& text) {
+    const size_t bad = tools::utf8Fault(text);
+    if (bad == std::string::npos) return "";
+    return option + " is not well-formed UTF-8 (byte " + std::to_string(bad) + ")";
+}
+
+int optionFault(const std::string& tool, const std::string& what, const std::string& given) {
+    std::string text = tool + ": " + what;
+    if (!given.empty()) text += ", not '" + given + "'";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return 2;
+}
 
 void Svg::line(double x1, double y1, double x2, double y2, const std::string& colour, double width,
                const std::string& dash) {
@@ -69,7 +124,7 @@ void Svg::rect(double x, double y, double w, double h, const std::string& fill, 
 void Svg::text(double x, double y, const std::string& s, double size, const std::string& colour,
                const std::string& anchor) {
     body_ += "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"" +
-             num(size) + "\" fill=\"" + colour + "\" text-anchor=\"" + anchor + "\">" + escape(s) + "</text>\n";
+             num(size) + "\" fill=\"" + colour + "\" text-anchor=\"" + anchor + "\">" + xmlText(s) + "</text>\n";
 }
 
 std::string Svg::document(double width, double height) const {

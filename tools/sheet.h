@@ -94,6 +94,23 @@ std::vector<std::unique_ptr<Layer>> defaultLayers();
 // The SVG document of the whole sheet.
 std::string render(const Font& font, const std::vector<std::unique_ptr<Layer>>& layers, const Options& options);
 
+// Values of the sheet tools' command lines; each false (out unchanged) when text is not one:
+// pixels a finite number above 0 up to 10000 (no nan, no inf), a count a whole number from lo
+// to hi, a glyph range FIRST-LAST of glyph indexes 0 to 65535 with FIRST <= LAST.
+bool parsePixels(const std::string& text, double& out);
+bool parseCount(const std::string& text, int lo, int hi, int& out);
+bool parseGlyphRange(const std::string& text, int& first, int& last);
+// Empty when text is well-formed UTF-8, else what is wrong and where, for a message naming the
+// option ("--text is not well-formed UTF-8 (byte 3)").
+std::string utf8Problem(const std::string& option, const std::string& text);
+// A bad option value on standard error ("tool: what, not 'given'"); the usage exit status 2.
+int optionFault(const std::string& tool, const std::string& what, const std::string& given);
+
+// Text as it goes into the SVG: XML's special characters escaped, and anything that would make
+// the document not well-formed (a byte that is not part of well-formed UTF-8, a control
+// character XML does not allow) replaced by U+FFFD.
+std::string xmlText(const std::string& s);
+
 // The SVG path of a stroke as the add-in reads it (see StrokeLayer), in the cell's pixels.
 std::string strokePath(const std::vector<Point>& stroke, const Cell& cell);
 

@@ -53,7 +53,7 @@ int capitalHeight(const TTF_Font* font) {
     return TTF_getUnitsPerEm(font);
 }
 
-bool readFont(const std::string& path, sheet::Font& out) {
+bool readFont(const std::string& path, sheet::Font& out, const std::string& tool) {
     TTF_Font font{};
     if (!TTF_initialize(&font, path.c_str())) return false;
     const int n = TTF_getNumGlyphs(&font);
@@ -75,7 +75,7 @@ bool readFont(const std::string& path, sheet::Font& out) {
     for (int i = 0; i < n; ++i) {
         TTF_GlyphData o{};
         if (!TTF_getGlyphByIndex(&font, static_cast<uint16_t>(i), &o)) {
-            std::cerr << "glyphsheet: glyph " << i << " cannot be read\n";
+            std::cerr << tool << ": glyph " << i << " cannot be read\n";
             ok = false;
             continue;
         }
@@ -104,12 +104,12 @@ bool svgToPng(const std::string& svg, const std::string& png) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool loadFont(const std::string& path, Font& font) {
+bool loadFont(const std::string& path, Font& font, const std::string& tool) {
     // The font library lists the components of every composite glyph on standard output.
     std::fflush(stdout);
     const int savedOut = dup(1), devNull = open("/dev/null", O_WRONLY);
     if (savedOut >= 0 && devNull >= 0) dup2(devNull, 1);
-    const bool complete = readFont(path, font);
+    const bool complete = readFont(path, font, tool);
     std::fflush(stdout);
     if (savedOut >= 0 && devNull >= 0) dup2(savedOut, 1);
     if (devNull >= 0) close(devNull);

@@ -11,8 +11,9 @@ namespace sheet {
 // Every glyph of the font with the characters mapped to it, the capital height (measured as the
 // add-in measures it), the x-height (the top of 'x') and the extent of all glyphs. The font
 // library's listing of composite components on standard output is kept off it. false when the
-// font does not open (font.glyphs empty) or a glyph cannot be read (that glyph left out).
-bool loadFont(const std::string& path, Font& font);
+// font does not open (font.glyphs empty) or a glyph cannot be read (that glyph left out, and
+// named on standard error after the tool's name).
+bool loadFont(const std::string& path, Font& font, const std::string& tool);
 
 // rsvg-convert svg -> png; false when it fails or is not installed. The paths go to it as
 // arguments, not through a shell.

@@ -87,6 +87,11 @@ int main(int argc, char **argv)
     const fs::path font = fs::absolute(argv[1]);
     const std::string out = argv[2];
     const std::string text = argc > 3 ? argv[3] : "Lettering on a circle";
+    const std::string problem = sheet::utf8Problem("the text", text);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "textsheet: %s\n", problem.c_str());
+        return 2;
+    }
 
     // The add-in's log goes to standard output; keep it out of the way.
     if (std::freopen("/dev/null", "w", stdout) == nullptr)

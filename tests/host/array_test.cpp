@@ -45,6 +45,31 @@ TEST_F(Arrays, AddInsertAndRemoveKeepTheOrder)
     EXPECT_EQ(a, nullptr);
 }
 
+// Appending one element at a time to an array of reallocation step 1 (as the outline converters
+// do) moves the array a logarithmic number of times, not once per element: the capacity grows
+// geometrically, and the step is the least growth. Each move copies the whole array, so moving
+// once per element is quadratic in the length.
+TEST_F(Arrays, GrowGeometricallyWhateverTheStep)
+{
+    for (int step : {1, 10, 1000}) {
+        ProArray a = nullptr;
+        ASSERT_EQ(ProArrayAlloc(0, sizeof(int), step, &a), PRO_TK_NO_ERROR);
+        const int n = 100000;
+        int moves = 0;
+        for (int v = 0; v < n; ++v) {
+            ProArray before = a;
+            ASSERT_EQ(ProArrayObjectAdd(&a, PRO_VALUE_UNUSED, 1, &v), PRO_TK_NO_ERROR);
+            moves += a != before;
+        }
+        EXPECT_LE(moves, 40) << "step " << step;
+        std::vector<int> all = contents(a);
+        ASSERT_EQ(all.size(), static_cast<size_t>(n));
+        for (int v = 0; v < n; ++v)
+            ASSERT_EQ(all[v], v);
+        ASSERT_EQ(ProArrayFree(&a), PRO_TK_NO_ERROR);
+    }
+}
+
 TEST_F(Arrays, RefusesBadArgumentsAndStaleHandles)
 {
     ProArray a = nullptr;

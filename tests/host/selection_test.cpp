@@ -296,3 +296,24 @@ TEST_F(Picks, SelectionsDoNotSurviveANewOrLoadedModel)
 }
 
 }  // namespace
+
+namespace {
+
+// A model replaced while the host waits for a pick (a host line between the events) ends the
+// pick as an abort: the candidates named the old model, which is gone.
+TEST_F(Picks, AModelReplacedWhileAPickWaitsEndsThePick)
+{
+    for (const char *replace : {"model new", "model load"}) {
+        const std::string saved = ::testing::TempDir() + "picks-wait-" + std::to_string(getpid()) + ".json";
+        user("save " + saved + "\n" + replace + (std::string(replace) == "model load" ? " " + saved : "") +
+             "\npick FRONT\n");
+        ProSelection *sel = nullptr;
+        int n = -1;
+        EXPECT_EQ(ProSelect("datum", 2, nullptr, nullptr, nullptr, nullptr, &sel, &n), PRO_TK_USER_ABORT) << replace;
+        EXPECT_TRUE(transcript_has("the model was replaced")) << replace;
+        EXPECT_EQ(release_unreleased(), "") << replace;
+        std::remove(saved.c_str());
+    }
+}
+
+}  // namespace

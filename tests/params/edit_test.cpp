@@ -6,6 +6,8 @@
 
 #include "params_test_util.h"
 
+#include <set>
+
 using namespace paramstest;
 
 namespace {
@@ -198,6 +200,72 @@ TEST_F(Edit, AFailedOriginReadBackEndsTheSelection)
     EXPECT_EQ(Textdata.char_count, 0);
     EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
     EXPECT_EQ(Unreleased(), "");
+}
+
+// The calls of a traced stretch that are named in calls, in the order they were made.
+std::vector<std::string> CallsAmong(const std::set<std::string> &calls)
+{
+    std::vector<std::string> out;
+    for (auto &e : vyx::host::transcript().entries())
+        if (e.kind == "call" && calls.count(e.text))
+            out.push_back(e.text);
+    return out;
+}
+
+// The section is found by a path made before the feature's tree is copied; the path is freed
+// before the element's value is read.
+TEST_F(Edit, TheSectionIsFoundByAPathMadeBeforeTheTree)
+{
+    int id = CreateFeature();
+    vyx::host::transcript().clear();
+    vyx::host::faults().set_trace(true);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    vyx::host::faults().set_trace(false);
+    const std::vector<std::string> want = {"ProElempathAlloc",     "ProElempathDataSet", "ProFeatureElemtreeCreate",
+                                           "ProElemtreeElementGet", "ProElempathFree",    "ProElementValueGet",
+                                           "ProValueDataGet"};
+    EXPECT_EQ(CallsAmong(std::set<std::string>(want.begin(), want.end())), want);
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// A path that cannot be allocated gives its own status, and no tree is copied.
+TEST_F(Edit, APathThatCannotBeAllocatedGivesItsStatus)
+{
+    int id = CreateFeature();
+    vyx_text_feature.id = id;
+    vyx::host::faults().clear();
+    vyx::host::faults().inject("ProElempathAlloc", PRO_TK_OUT_OF_MEMORY);
+    {
+        Capture log;
+        EXPECT_EQ(VyxTextFeatureGetSection(), PRO_TK_OUT_OF_MEMORY);
+    }
+    EXPECT_EQ(vyx::host::faults().count("ProFeatureElemtreeCreate"), 0);
+    EXPECT_EQ(element_tree, nullptr);
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// The edited feature's tree is freed through the status check wherever the command releases
+// it, but on Quit: a failed free is logged where the selection's section test fails and where
+// the redefinition ends.
+TEST_F(Edit, TheTreeIsFreedThroughTheStatusCheck)
+{
+    const std::string logged = "ProElementFree( &element_tree ); ../source/vy_param.cpp";
+    int id = CreateFeature();
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    vyx::host::faults().inject("ProElementFree", PRO_TK_GENERAL_ERROR, -1);
+    EXPECT_EQ(Done(), PRO_TK_NO_ERROR) << err_;
+    EXPECT_NE(log_.find(logged), std::string::npos) << log_;
+    vyx::host::faults().clear();
+    vyx::host::release_unreleased();
+
+    // The section test fails: a reference whose projection flag cannot be looked up.
+    vyx::host::faults().inject("ProSectionEntityIsProjection", PRO_TK_GENERAL_ERROR);
+    vyx::host::faults().inject("ProElementFree", PRO_TK_GENERAL_ERROR, -1);
+    EXPECT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NOT_VALID);
+    EXPECT_NE(log_.find(logged), std::string::npos) << log_;
+    vyx::host::faults().clear();
+    vyx::host::release_unreleased();
 }
 
 // Failures at Done, each leaving the feature exactly as it was and nothing allocated.

@@ -158,6 +158,32 @@ TEST_F(Sample, PlacedAtThePickOnThePlaneWithItsAxes)
     EXPECT_EQ(vyx::host::display().repaints, 1);
 }
 
+// The host calls of a sample in their order: the scale, the class, the display data and its
+// style, the plane and the pick, the placement set before the surface data goes, the curves,
+// the owner, the object, the repaint.
+TEST_F(Sample, CallsInTheirOrder)
+{
+    ProSelection sel = Plane("BLOCK_FRONT");
+    vyx::host::transcript().clear();
+    vyx::host::faults().clear();
+    vyx::host::faults().set_trace(true);
+    ASSERT_EQ(Create(sel), PRO_TK_NO_ERROR);
+    vyx::host::faults().set_trace(false);
+    std::vector<std::string> calls;
+    for (auto &e : vyx::host::transcript().entries())
+        if (e.kind == "call")
+            calls.push_back(e.text);
+    const std::vector<std::string> want = {
+        "ProViewMatrixGet",       "ProWindowCurrentMatrixGet", "ProExtobjClassCreate",  "ProDispdatAlloc",
+        "ProDispdatScaleSet",     "ProDispdatColorSet",        "ProDispdatLinestyleSet", "ProDispdatPropsSet",
+        "ProSelectionModelitemGet", "ProGeomitemToSurface",    "ProSurfaceDataGet",     "ProSelectionPoint3dGet",
+        "ProMatrixInit",          "ProDispdatTrfSet",          "ProGeomitemdataFree",   "ProDispdatEntsSet",
+        "ProMdlCurrentGet",       "ProMdlTypeGet",             "ProModelitemInit",      "ProExtobjCreate",
+        "ProExtobjReusableSet",   "ProExtobjdataAdd",          "ProExtobjdataFree",     "ProWindowRepaint"};
+    EXPECT_EQ(calls, want);
+    Delete();
+}
+
 TEST_F(Sample, ReversedFaceTurnsTheFirstAxisAndTheNormalButLogsThemUnchanged)
 {
     std::string log;

@@ -2,7 +2,7 @@
 // the last blank within 68 characters, at 68 characters without one, never inside a UTF-8
 // character); a text line of characters of three bytes; values outside their ranges; a font
 // that cannot be opened; an empty text; an entity count that fails; a report file that cannot
-// be written; every call failing in turn.
+// be written (nothing shown, the button left highlighted); every call failing in turn.
 
 #include "ui_test_util.h"
 
@@ -265,14 +265,16 @@ TEST_F(Report, EntityCountFailureLeavesTheLineOut)
         << log_;
 }
 
-TEST_F(Report, FileThatCannotBeWrittenShowsNothingAndIsLogged)
+// Nothing is written, logged or shown, and the button stays highlighted.
+TEST_F(Report, FileThatCannotBeWrittenShowsNothing)
 {
     fs::create_directory(dir_ / VYX_INFO_FILE);
+    vyx::host::faults().clear();
     Run();
     EXPECT_FALSE(vyx::host::transcript().has("info window"));
-    EXPECT_EQ(vyx::host::faults().count("ProInfoWindowDisplay"), 0);
-    EXPECT_NE(log_.find("Unable to write vyxtext.inf\n"), std::string::npos) << log_;
-    EXPECT_FALSE(InfoHighlighted());
+    EXPECT_EQ(vyx::host::faults().total(), 0);
+    EXPECT_EQ(log_, "");
+    EXPECT_TRUE(InfoHighlighted());
 }
 
 TEST_F(Report, EveryCallFailingInTurn)

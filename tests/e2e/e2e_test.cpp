@@ -178,6 +178,29 @@ std::set<int> left_incomplete(const std::string &out)
     return open;
 }
 
+// Features completed by a create (incomplete before) that did not get all twelve parameters
+// written before their completion, by the transcript.
+std::set<int> completed_without_parameters(const std::string &out)
+{
+    static const std::regex created(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
+    static const std::regex written(R"(^parameter: feature (\d+)[^:]*: (VYXT_[A-Z_]+) (created|set), )");
+    static const std::regex completed(R"(^feature: feature (\d+) redefined: complete)");
+    std::map<int, std::set<std::string>> params;
+    std::set<int> lacking;
+    std::istringstream in(out);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, m, created))
+            params[std::stoi(m[1])].clear();
+        else if (std::regex_search(line, m, written))
+            params[std::stoi(m[1])].insert(m[2]);
+        else if (std::regex_search(line, m, completed) && params[std::stoi(m[1])].size() != 12)
+            lacking.insert(std::stoi(m[1]));
+    }
+    return lacking;
+}
+
 // The calls that injected faults hit, in order (the session's own faults among them).
 std::vector<std::string> faulted_calls(const std::string &out)
 {
@@ -356,6 +379,7 @@ TEST_P(Sessions, RunToTheirEnd)
     EXPECT_FALSE(crashed(r)) << r.err;
     EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
     EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
+    EXPECT_TRUE(completed_without_parameters(r.out).empty()) << r.out;
     std::vector<std::string> lit = left_highlighted(r.out);
     EXPECT_TRUE(lit.empty()) << lit.front();
     c.check(r);
@@ -552,6 +576,8 @@ TEST_P(Sweep, EveryCallFailingInTurn)
                 why = "something left unreleased";
             else if (!left_incomplete(r.out).empty() && !deleted)
                 why = "an incomplete feature left in the model";
+            else if (!completed_without_parameters(r.out).empty())
+                why = "a feature completed without its twelve parameters";
             if (!why.empty()) {
                 std::lock_guard<std::mutex> g(lock);
                 faults.push_back("K=" + std::to_string(k) + " (" + (call.empty() ? "no fault" : call) + "): " + why +

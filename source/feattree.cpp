@@ -26,7 +26,6 @@
 #include "vy_param.h"
 #include "vy_text.h"
 
-#include <cmath>
 
 ProSelection sket = nullptr;
 ProSelection ref1 = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -137,21 +138,32 @@ std::string unbuilt_calls(const Outcome &r)
     return all;
 }
 
+// The feature lines of the transcript that the checks below follow.
+const std::regex kCreatedIncomplete(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
+const std::regex kCompleted(R"(^feature: feature (\d+) redefined: complete)");
+
+// Calls each(line) for every line of the transcript.
+void each_line(const std::string &out, const std::function<void(const std::string &)> &each)
+{
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        each(line);
+}
+
 // Items whose last highlight line in the transcript leaves them highlighted.
 std::vector<std::string> left_highlighted(const std::string &out)
 {
     static const std::regex on(R"(^highlight: (.*) in colour \d+$)");
     static const std::regex off(R"(^highlight: (.*) off$)");
     std::map<std::string, bool> state;
-    std::istringstream in(out);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
         if (std::regex_match(line, m, on))
             state[m[1]] = true;
         else if (std::regex_match(line, m, off))
             state[m[1]] = false;
-    }
+    });
     std::vector<std::string> left;
     for (auto &[item, lit] : state)
         if (lit)
@@ -162,19 +174,15 @@ std::vector<std::string> left_highlighted(const std::string &out)
 // Features created incomplete and neither deleted nor completed since, by the transcript.
 std::set<int> left_incomplete(const std::string &out)
 {
-    static const std::regex created(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
     static const std::regex deleted(R"(^feature: feature (\d+).* deleted$)");
-    static const std::regex completed(R"(^feature: feature (\d+) redefined: complete)");
     std::set<int> open;
-    std::istringstream in(out);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, created))
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_search(line, m, kCreatedIncomplete))
             open.insert(std::stoi(m[1]));
-        else if (std::regex_search(line, m, deleted) || std::regex_search(line, m, completed))
+        else if (std::regex_search(line, m, deleted) || std::regex_search(line, m, kCompleted))
             open.erase(std::stoi(m[1]));
-    }
+    });
     return open;
 }
 
@@ -182,22 +190,18 @@ std::set<int> left_incomplete(const std::string &out)
 // written before their completion, by the transcript.
 std::set<int> completed_without_parameters(const std::string &out)
 {
-    static const std::regex created(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
     static const std::regex written(R"(^parameter: feature (\d+)[^:]*: (VYXT_[A-Z_]+) (created|set), )");
-    static const std::regex completed(R"(^feature: feature (\d+) redefined: complete)");
     std::map<int, std::set<std::string>> params;
     std::set<int> lacking;
-    std::istringstream in(out);
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, created))
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_search(line, m, kCreatedIncomplete))
             params[std::stoi(m[1])].clear();
         else if (std::regex_search(line, m, written))
             params[std::stoi(m[1])].insert(m[2]);
-        else if (std::regex_search(line, m, completed) && params[std::stoi(m[1])].size() != 12)
+        else if (std::regex_search(line, m, kCompleted) && params[std::stoi(m[1])].size() != 12)
             lacking.insert(std::stoi(m[1]));
-    }
+    });
     return lacking;
 }
 

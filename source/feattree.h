@@ -30,6 +30,9 @@ int SelectOrient(void);
 int SetOrient(ProAppData app_data, int orient);
 void ViewDirectionFlip(void);
 int SelectSecondRef(ProSection sec, ProSelection ref1);
+// The command no longer needs the sketch plane: its highlight goes, and the add-in's own copy
+// is freed (the host's pick is left to the host).
+void SketchPlaneRelease(void);
 
 // ---- The element tree and the feature ------------------------------------------------------
 // Element ids of the tree of a sketched datum curve, besides the root PRO_E_FEATURE_TREE.
@@ -68,3 +71,6 @@ int IncompleteDtmCurveGetSection(void);
 int ZOK_SectionCreate(ProSection sec);
 int IncompleteDtmCurveRedefine(void);
 int IncompleteDtmCurveDelete(int free_tree);
+// At unload: what a command left in progress holds of this module (the sketch-plane copy, the
+// element tree) is released.
+void FeatTreeRelease(void);

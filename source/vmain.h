@@ -28,6 +28,15 @@
 #define EDIT_MODE_REDEFINE 2
 extern int edit_mode;
 
+// The add-in's own flag arguments (IncompleteDtmCurveDelete( TRUE ), ExtPreviewTextDelete( TRUE ),
+// VyxTextFeatureSelect( &vyx_text_feature, FALSE )).
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 // Version and build of the add-in, as the log's banner and the report show them.
 #define VYXTEXT_VERSION "2.20"
 #define VYXTEXT_BUILD "9845"

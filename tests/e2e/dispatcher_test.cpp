@@ -1,0 +1,218 @@
+// The real start-up module linked into a test (vyxaddin_main, not the stand-ins): what the
+// sessions cannot reach of the dispatcher, driven through the stand-in host's library.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ProToolkit.h"
+#include "ProToolkitLayer.h"
+#include "feattree.h"
+#include "filelist.h"
+#include "host.h"
+#include "menus.h"
+#include "transform.h"
+#include "vmain.h"
+#include "vy_glob.h"
+#include "vy_text.h"
+
+namespace {
+
+class Dispatcher : public ::testing::Test {
+protected:
+    void SetUp() override { vyx::host::reset(); }
+    void TearDown() override { vyx::host::reset(); }
+
+    // What an action writes to the log (standard output), and the toolkit calls it makes.
+    std::string Run(int action, long *calls = nullptr)
+    {
+        long before = vyx::host::faults().total();
+        std::fflush(stdout);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(CreateVyxText(NULL, action), 0) << action;
+        std::fflush(stdout);
+        std::string log = testing::internal::GetCapturedStdout();
+        if (calls != nullptr)
+            *calls = vyx::host::faults().total() - before;
+        return log;
+    }
+};
+
+// Codes that no button sends do nothing but say so, without a line end and without a call.
+TEST_F(Dispatcher, CodesWithoutAnActionOnlySaySo)
+{
+    const int codes[] = {0, 9, 10, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, -1, 1000};
+    for (int code : codes) {
+        long calls = -1;
+        EXPECT_EQ(Run(code, &calls), "No Action !") << code;
+        EXPECT_EQ(calls, 0) << code;
+    }
+}
+
+// The command mode is set before the first pick, also when the command stops at once.
+TEST_F(Dispatcher, CommandModeIsSetBeforeTheFirstPick)
+{
+    vyx::host::session().load_text("pick none\n");
+    edit_mode = EDIT_MODE_REDEFINE;
+    std::string log = Run(MENU_VYXTEXT_START);
+    EXPECT_EQ(edit_mode, EDIT_MODE_CREATE);
+    EXPECT_NE(log.find("*** Create VyxoraTEXT ! ***\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("!!! Sketch plane not selected\n"), std::string::npos) << log;
+    EXPECT_EQ(sket, nullptr);
+
+    vyx::host::session().load_text("pick none\n");
+    Run(MENU_MODIFY_START);
+    EXPECT_EQ(edit_mode, EDIT_MODE_MODIFY);
+    vyx::host::session().load_text("pick none\n");
+    Run(MENU_REDEFINE_START);
+    EXPECT_EQ(edit_mode, EDIT_MODE_REDEFINE);
+}
+
+// A view direction toggles between 1 and -1; a new sketch-plane pick sets 1.
+TEST_F(Dispatcher, ViewDirectionToggles)
+{
+    view_dir = 1;
+    ViewDirectionFlip();
+    EXPECT_EQ(view_dir, -1);
+    ViewDirectionFlip();
+    EXPECT_EQ(view_dir, 1);
+    view_dir = 0;
+    ViewDirectionFlip();
+    EXPECT_EQ(view_dir, 1);
+}
+
+// The stand-alone entry hands over to the toolkit's main and returns 0.
+TEST_F(Dispatcher, StandAloneEntryReturnsZero)
+{
+    char name[] = "vyxtext";
+    char *argv[] = {name, nullptr};
+    EXPECT_EQ(AddinMain(1, argv), 0);
+    EXPECT_EQ(vyx::host::faults().count("ProToolkitMain"), 1);
+}
+
+// ---- Menu registration -----------------------------------------------------------------------
+
+struct Binding {
+    const char *menu;
+    const char *button;
+    ProMenubuttonAction action;
+    int code;
+};
+
+// Every button of the add-in's menus with its callback and action code.
+const Binding kBindings[] = {
+    {"VYX TEXT", "Text Line", TextEnter, 0},
+    {"VYX TEXT", "Font", SearchRetrFont, 0},
+    {"VYX TEXT", "VYX TEXT", CreateVyxText, MENU_VYXTEXT_QUIT},
+    {"TEXT DIR", "Flip", CreateVyxText, MENU_FLIP_FLIP},
+    {"TEXT DIR", "Okay", CreateVyxText, MENU_FLIP_OKAY},
+    {"TEXT DIR", "TEXT DIR", CreateVyxText, MENU_FLIP_QUIT},
+    {"ORIENT REF", "Top", SetOrient, PRO_SEC_ORIENT_DIR_UP},
+    {"ORIENT REF", "Bottom", SetOrient, PRO_SEC_ORIENT_DIR_DOWN},
+    {"ORIENT REF", "Right", SetOrient, PRO_SEC_ORIENT_DIR_RIGHT},
+    {"ORIENT REF", "Left", SetOrient, PRO_SEC_ORIENT_DIR_LEFT},
+    {"ORIENT REF", "Quit", SetOrient, 0},
+    {"ORIENT REF", "ORIENT REF", SetOrient, 0},
+    {"JUSTIFY", "Left", TextJustify, TEXT_JUSTIFY_LEFT},
+    {"JUSTIFY", "Center", TextJustify, TEXT_JUSTIFY_CENTER},
+    {"JUSTIFY", "Right", TextJustify, TEXT_JUSTIFY_RIGHT},
+    {"JUSTIFY", "JUSTIFY", CreateVyxText, MENU_JUSTIFY_QUIT},
+    {"VYXT MODIFY", "Size", SetTransform, TRANSFORM_SIZE},
+    {"VYXT MODIFY", "Spacing", SetTransform, TRANSFORM_SPACING},
+    {"VYXT MODIFY", "Shear", SetTransform, TRANSFORM_SHEAR},
+    {"VYXT MODIFY", "Radius", SetTransform, TRANSFORM_RADIUS},
+    {"VYXT MODIFY", "Rotate", SetTransform, TRANSFORM_ROTATE},
+    {"VYXT MODIFY", "Origin", SetTransform, TRANSFORM_ORIGIN},
+    {"VYXT MODIFY", "Justify", CreateVyxText, MENU_VYXTEXT_JUSTIFY},
+    {"VYXT MODIFY", "Preview", CreateVyxText, MENU_VYXTEXT_PREVIEW},
+    {"VYXT MODIFY", "Info", VyxTextInfo, 0},
+    {"VYXT MODIFY", "VYXT MODIFY", CreateVyxText, MENU_VYXTEXT_QUIT},
+    {"DONE/QUIT", "Done", CreateVyxText, MENU_VYXTEXT_DONE},
+    {"DONE/QUIT", "Quit", CreateVyxText, MENU_VYXTEXT_QUIT},
+    {"DONE/QUIT", "DONE/QUIT", CreateVyxText, MENU_VYXTEXT_QUIT},
+    {"VYXT DEFORM", "Deform", SetTransform, TRANSFORM_DEFORM},
+    {"VYXT DEFORM", "VYXT DEFORM", CreateVyxText, MENU_VYXTEXT_QUIT},
+};
+
+const Binding kHostBindings[] = {
+    {"datum", "VyxTEXT", CreateVyxText, MENU_VYXTEXT_START},
+    {"part", "VyxT Modify", CreateVyxText, MENU_MODIFY_START},
+    {"feat", "VyxT Redefine", CreateVyxText, MENU_REDEFINE_START},
+};
+
+const Binding kPtModelerBindings[] = {
+    {"part", "VyxTEXT", CreateVyxText, MENU_VYXTEXT_PT_START},
+    {"VYXT FEAT", "Create", CreateVyxText, MENU_VYXTEXT_START},
+    {"VYXT FEAT", "Modify", CreateVyxText, MENU_MODIFY_START},
+    {"VYXT FEAT", "Redefine", CreateVyxText, MENU_REDEFINE_START},
+    {"VYXT FEAT", "VYXT FEAT", CreateVyxText, MENU_VYXTEXT_PT_QUIT},
+};
+
+class Registration : public Dispatcher {
+protected:
+    void Register(bool pt_modeler)
+    {
+        vyx::host::config().pt_modeler = pt_modeler;
+        vyx::host::config().menu_dir = std::string(VYX_TEXT_DIR) + "/usascii/menus";
+        vyx::host::config().message_dir = std::string(VYX_TEXT_DIR) + "/usascii";
+        std::fflush(stdout);
+        testing::internal::CaptureStdout();
+        MenusRegister();
+        std::fflush(stdout);
+        log_ = testing::internal::GetCapturedStdout();
+    }
+    void ExpectBound(const Binding &b)
+    {
+        vyx::host::Menu *m = vyx::host::menus().find(b.menu);
+        ASSERT_NE(m, nullptr) << b.menu;
+        vyx::host::MenuButton *button = m->button(b.button);
+        ASSERT_NE(button, nullptr) << b.menu << " " << b.button;
+        EXPECT_EQ(button->action, b.action) << b.menu << " " << b.button;
+        EXPECT_EQ(button->action_value, b.code) << b.menu << " " << b.button;
+    }
+    std::string log_;
+};
+
+TEST_F(Registration, EveryButtonCarriesItsCallbackAndCode)
+{
+    Register(false);
+    EXPECT_EQ(log_, "Pro/E MenuAdd\n");
+    for (const Binding &b : kBindings)
+        ExpectBound(b);
+    for (const Binding &b : kHostBindings)
+        ExpectBound(b);
+    // The datum button runs only in Part mode; the deform menu shows its setting.
+    vyx::host::MenuButton *create = vyx::host::menus().find("datum")->button("VyxTEXT");
+    EXPECT_EQ(create->preaction, MenuItemVyxTextEnableDisable);
+    vyx::host::Menu *deform = vyx::host::menus().find("VYXT DEFORM");
+    EXPECT_TRUE(deform->data_mode);
+    EXPECT_EQ(deform->mode, PROMENUMODE_DATA);
+    EXPECT_EQ(vyx::host::menus().find("VYXT FEAT"), nullptr);
+}
+
+// VyxT Redefine stands at position 15 of the feat menu, counted after its title.
+TEST_F(Registration, RedefineButtonStandsAtItsPlaceInTheFeatMenu)
+{
+    Register(false);
+    vyx::host::Menu *feat = vyx::host::menus().find("feat");
+    ASSERT_NE(feat, nullptr);
+    ASSERT_GT(feat->buttons.size(), 16u);
+    EXPECT_TRUE(feat->buttons[0].title);
+    EXPECT_EQ(feat->buttons[16].name, "VyxT Redefine");
+}
+
+TEST_F(Registration, PtModelerGetsItsOwnMenuOnly)
+{
+    Register(true);
+    EXPECT_EQ(log_, "PT/M MenuAdd\n");
+    for (const Binding &b : kPtModelerBindings)
+        ExpectBound(b);
+    for (const Binding &b : kBindings)
+        ExpectBound(b);
+    EXPECT_EQ(vyx::host::menus().find("part")->button("VyxT Modify"), nullptr);
+    vyx::host::Menu *datum = vyx::host::menus().find("datum");
+    EXPECT_TRUE(datum == nullptr || datum->button("VyxTEXT") == nullptr);
+}
+
+}  // namespace

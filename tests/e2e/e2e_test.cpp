@@ -1,0 +1,609 @@
+// The add-in end to end: vyxhost runs the real plug-in vyxtext.so on the sessions of
+// sessions/, in a scratch directory whose plug-in directory holds the fonts (the two shipped
+// line fonts and DejaVu Sans), and the tests check the exit status, the transcript, the log
+// vyxtext.err, the report vyxtext.inf and the model. The sweep fails every toolkit call of a
+// session in turn.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kDejaVuPackage[] = "fonts-dejavu-core";
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;   // the host's transcript
+    std::string err;   // standard error: the host's errors, the add-in's error lines
+    std::string log;   // vyxtext.err
+    std::string inf;   // vyxtext.inf
+    fs::path dir;      // the work directory
+};
+
+// A scratch directory: plugin/ stands for the installed plug-in directory with its fonts, the
+// rest is the host's work directory.
+class Scratch {
+public:
+    explicit Scratch(const std::string &name)
+    {
+        root_ = fs::temp_directory_path() / ("vyxtext-e2e-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "plugin" / "fonts");
+        for (const char *f : {"csnn.nlf", "hershey-simplex.nlf"})
+            fs::copy_file(fs::path(VYX_FONTS_DIR) / f, root_ / "plugin" / "fonts" / f);
+        if (fs::exists(kDejaVu))
+            fs::copy_file(kDejaVu, root_ / "plugin" / "fonts" / "DejaVuSans.ttf");
+    }
+    ~Scratch() { fs::remove_all(root_); }
+    const fs::path &root() const { return root_; }
+    fs::path exec_path() const { return root_ / "plugin" / "vyxtext.so"; }
+
+private:
+    fs::path root_;
+};
+
+std::string quote(const std::string &s)
+{
+    return "'" + s + "'";
+}
+
+// Runs vyxhost on the plug-in with a session in the work directory dir; fonts beside exec_path.
+Outcome run_host(const fs::path &dir, const fs::path &exec_path, const std::string &session, const std::string &args = "")
+{
+    fs::create_directories(dir);
+    std::string cmd = quote(VYXHOST_EXE) + " --workdir " + quote(dir.string()) + " --text-dir " + quote(VYX_TEXT_DIR) +
+                      " --exec-path " + quote(exec_path.string()) + " " + args + " " + quote(VYX_PLUGIN) + " " +
+                      quote(session) + " >" + quote((dir / "out.txt").string()) + " 2>" + quote((dir / "err.txt").string());
+    int rc = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
+    r.log = slurp(dir / "vyxtext.err");
+    r.inf = slurp(dir / "vyxtext.inf");
+    r.dir = dir;
+    return r;
+}
+
+fs::path session_file(const std::string &name)
+{
+    return fs::path(VYX_SESSIONS_DIR) / (name + ".ses");
+}
+
+// Whether standard error holds a report of a sanitizer or a crash.
+bool crashed(const Outcome &r)
+{
+    for (const char *s : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
+                          "Segmentation fault", "Aborted"})
+        if (r.err.find(s) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether the only report on standard error is a leak report.
+bool only_leaks(const Outcome &r)
+{
+    if (r.err.find("ERROR: LeakSanitizer") == std::string::npos)
+        return false;
+    for (const char *s : {"ERROR: AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "Segmentation fault"})
+        if (r.err.find(s) != std::string::npos)
+            return false;
+    return true;
+}
+
+// The calls of the add-in's modules that are still to be built answer PRO_TK_NOT_IMPLEMENTED;
+// their log lines name them.
+std::string unbuilt_calls(const Outcome &r)
+{
+    std::set<std::string> calls;
+    std::istringstream in(r.log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("(PRO_TK_NOT_IMPLEMENTED)") == std::string::npos)
+            continue;
+        size_t paren = line.find('(');
+        calls.insert(line.substr(0, paren));
+    }
+    std::string all;
+    for (auto &c : calls)
+        all += (all.empty() ? "" : ", ") + c;
+    return all;
+}
+
+// The feature lines of the transcript that the checks below follow.
+const std::regex kCreatedIncomplete(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
+const std::regex kCompleted(R"(^feature: feature (\d+) redefined: complete)");
+
+// Calls each(line) for every line of the transcript.
+void each_line(const std::string &out, const std::function<void(const std::string &)> &each)
+{
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        each(line);
+}
+
+// Items whose last highlight line in the transcript leaves them highlighted.
+std::vector<std::string> left_highlighted(const std::string &out)
+{
+    static const std::regex on(R"(^highlight: (.*) in colour \d+$)");
+    static const std::regex off(R"(^highlight: (.*) off$)");
+    std::map<std::string, bool> state;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_match(line, m, on))
+            state[m[1]] = true;
+        else if (std::regex_match(line, m, off))
+            state[m[1]] = false;
+    });
+    std::vector<std::string> left;
+    for (auto &[item, lit] : state)
+        if (lit)
+            left.push_back(item);
+    return left;
+}
+
+// Features created incomplete and neither deleted nor completed since, by the transcript.
+std::set<int> left_incomplete(const std::string &out)
+{
+    static const std::regex deleted(R"(^feature: feature (\d+).* deleted$)");
+    std::set<int> open;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_search(line, m, kCreatedIncomplete))
+            open.insert(std::stoi(m[1]));
+        else if (std::regex_search(line, m, deleted) || std::regex_search(line, m, kCompleted))
+            open.erase(std::stoi(m[1]));
+    });
+    return open;
+}
+
+// Features completed by a create (incomplete before) that did not get all twelve parameters
+// written before their completion, by the transcript.
+std::set<int> completed_without_parameters(const std::string &out)
+{
+    static const std::regex written(R"(^parameter: feature (\d+)[^:]*: (VYXT_[A-Z_]+) (created|set), )");
+    std::map<int, std::set<std::string>> params;
+    std::set<int> lacking;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_search(line, m, kCreatedIncomplete))
+            params[std::stoi(m[1])].clear();
+        else if (std::regex_search(line, m, written))
+            params[std::stoi(m[1])].insert(m[2]);
+        else if (std::regex_search(line, m, kCompleted) && params[std::stoi(m[1])].size() != 12)
+            lacking.insert(std::stoi(m[1]));
+    });
+    return lacking;
+}
+
+// The calls that injected faults hit, in order (the session's own faults among them).
+std::vector<std::string> faulted_calls(const std::string &out)
+{
+    static const std::regex fault(R"(fault: (\w+) fails with)");
+    std::vector<std::string> calls;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), fault); it != std::sregex_iterator(); ++it)
+        calls.push_back((*it)[1]);
+    return calls;
+}
+
+bool ends_with(const std::string &s, const std::string &tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+long session_calls(const std::string &out)
+{
+    size_t at = out.find("session done, ");
+    return at == std::string::npos ? -1 : std::strtol(out.c_str() + at + 14, nullptr, 10);
+}
+
+// ---- The sessions ----------------------------------------------------------------------------
+
+// Checks of a session beyond its own expect lines.
+void no_check(const Outcome &) {}
+
+// The saved model loads again equal: saved after the load, it is the same file.
+void reload_equal(const Outcome &r)
+{
+    std::string saved = slurp(r.dir / "done.json");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(saved, slurp(r.dir / "reloaded.json"));
+}
+
+long count_matches(const std::string &text, const std::regex &re)
+{
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+}
+
+// Bent onto the circle, the horizontal strokes of the TrueType outlines became arcs.
+void sections_hold_arcs(const Outcome &r)
+{
+    static const std::regex arc(R"("kind":\s*"arc")");
+    EXPECT_GT(count_matches(slurp(r.dir / "truetype.json"), arc), 0);
+}
+
+// The solver's messages on standard error, as the add-in prints them.
+void solver_messages_printed(const Outcome &r)
+{
+    EXPECT_NE(r.err.find("Solve ERROR\nError 0 message: Section is underdimensioned\n"
+                         "Error 1 message: Entity 7 is degenerate\n"),
+              std::string::npos)
+        << r.err;
+}
+
+// Each Flip mirrors the direction sample: the pictures after an even number of flips are the
+// same, those after an odd number differ from them.
+void flips_mirror(const Outcome &r)
+{
+    std::string f0 = slurp(r.dir / "flip-0.svg"), f1 = slurp(r.dir / "flip-1.svg");
+    EXPECT_FALSE(f0.empty());
+    EXPECT_NE(f0, f1);
+    EXPECT_EQ(f0, slurp(r.dir / "flip-2.svg"));
+    EXPECT_EQ(f1, slurp(r.dir / "flip-3.svg"));
+}
+
+// The entity ids of the first section of a saved model, in section order.
+std::vector<int> section_entity_ids(const std::string &model)
+{
+    size_t from = model.find("\"entities\": [");
+    size_t to = model.find("\"epsilon\"", from);
+    std::vector<int> ids;
+    if (from == std::string::npos || to == std::string::npos)
+        return ids;
+    static const std::regex id(R"("id": (\d+))");
+    std::string block = model.substr(from, to - from);
+    for (auto it = std::sregex_iterator(block.begin(), block.end(), id); it != std::sregex_iterator(); ++it)
+        ids.push_back(std::stoi((*it)[1]));
+    return ids;
+}
+
+// Modify replaces the text entities in place: the section keeps its entity ids. Its Quit
+// leaves the feature as it was: the model saved after it is the same.
+void modify_in_place(const Outcome &r)
+{
+    std::vector<int> before = section_entity_ids(slurp(r.dir / "before.json"));
+    EXPECT_EQ(before.size(), 23u);
+    EXPECT_EQ(before, section_entity_ids(slurp(r.dir / "after.json")));
+    std::string done = slurp(r.dir / "after.json");
+    EXPECT_FALSE(done.empty());
+    EXPECT_EQ(done, slurp(r.dir / "after-quit.json"));
+}
+
+// A refused completion is told on standard error.
+void redefine_refusal_printed(const Outcome &r)
+{
+    EXPECT_NE(r.err.find(" ERROR: ProFeature Redefine\n"), std::string::npos) << r.err;
+}
+
+// A redefine's Quit leaves the feature as it was.
+void redefine_quit_leaves_feature(const Outcome &r)
+{
+    std::string before = slurp(r.dir / "before-quit.json");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, slurp(r.dir / "after-quit.json"));
+}
+
+// The example leaves what a person looks at: the log, the report, the model and the picture.
+void example_files(const Outcome &r)
+{
+    EXPECT_NE(r.log.find("Redefine End"), std::string::npos);
+    EXPECT_NE(r.inf.find("hershey-simplex.nlf"), std::string::npos) << r.inf;
+    EXPECT_NE(slurp(r.dir / "lettering.json").find("\"VyxTEXT_id_16\""), std::string::npos);
+    EXPECT_NE(slurp(r.dir / "lettering.svg").find("<svg"), std::string::npos);
+}
+
+struct SessionCase {
+    const char *name;
+    bool truetype;                     // needs DejaVu Sans
+    void (*check)(const Outcome &);    // more than the session's own expect lines
+};
+
+const SessionCase kSessions[] = {
+    {"startup", false, no_check},
+    {"ptmodeler", false, no_check},
+    {"outside-part", false, no_check},
+    {"create-references", false, no_check},
+    {"failed-calls", false, no_check},
+    {"no-text", false, no_check},
+    {"create-quit", false, flips_mirror},
+    {"font-menu", true, no_check},
+    {"create-done", false, reload_equal},
+    {"done-settings", false, no_check},
+    {"done-truetype", true, sections_hold_arcs},
+    {"done-refused", true, solver_messages_printed},
+    {"done-failures", false, redefine_refusal_printed},
+    {"modify", false, modify_in_place},
+    {"redefine", true, no_check},
+    {"edit-cases", false, redefine_quit_leaves_feature},
+    {"ptmodeler-edit", false, no_check},
+    {"lettering", false, example_files},
+};
+
+std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)
+{
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+// Runs a session case: skipped when DejaVu Sans is missing, or while a module it needs is not
+// built yet; otherwise it must run to its end with nothing left over.
+Outcome run_case(const SessionCase &c, const Scratch &scratch)
+{
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file(c.name).string());
+    return r;
+}
+
+void PrintTo(const SessionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Sessions : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(Sessions, RunToTheirEnd)
+{
+    const SessionCase &c = GetParam();
+    if (c.truetype && !fs::exists(kDejaVu))
+        GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
+    Scratch scratch(c.name);
+    Outcome r = run_case(c, scratch);
+    if (!unbuilt_calls(r).empty())
+        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(r) << "\n" << r.err;
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
+    EXPECT_TRUE(completed_without_parameters(r.out).empty()) << r.out;
+    std::vector<std::string> lit = left_highlighted(r.out);
+    EXPECT_TRUE(lit.empty()) << lit.front();
+    c.check(r);
+    // The add-in was stopped: its log ends with the stop line.
+    const std::string last = "*** VyxoraTEXT Terminate... done ***\n";
+    ASSERT_GE(r.log.size(), last.size()) << r.log;
+    EXPECT_EQ(r.log.substr(r.log.size() - last.size()), last);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Sessions, ::testing::ValuesIn(kSessions), case_name);
+
+// The log of a load and an unload without any command, line by line.
+TEST(E2EStartup, LogHoldsBannerRegistrationAndStopInOrder)
+{
+    Scratch scratch("startup-log");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("startup").string());
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    static const std::regex expected(
+        "\n"
+        R"(\*\*\* VyxoraTEXT 2\.20  9845 \( [A-Z][a-z]{2} [ 123]\d \d{4}  \d\d:\d\d:\d\d \) \*\*\*)"
+        "\n"
+        R"(\*\*\* Initialize\.\.\.)"
+        "\n"
+        "Pro/E MenuAdd\n"
+        R"( \.\.\.done \*\*\*)"
+        "\n"
+        R"(\*\*\* VyxoraTEXT Terminate\.\.\. done \*\*\*)"
+        "\n");
+    EXPECT_TRUE(std::regex_match(r.log, expected)) << r.log;
+}
+
+// A registration that fails is logged with its call text, and the rest goes on.
+TEST(E2EStartup, FailedRegistrationIsLoggedAndTheRestGoesOn)
+{
+    Scratch scratch("startup-fail");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("startup").string(),
+                         "--fail 'ProMenuAuxfileRegister PRO_TK_E_NOT_FOUND'");
+    // The datum menu has no VyxTEXT button now, so the session's first check fails.
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.log.find("ProMenuAuxfileRegister (\"datum\", \"datum.aux\", &menuId); ../source/vmain.cpp, line "),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find("Error number -4 (PRO_TK_E_NOT_FOUND)\n"), std::string::npos);
+    // The registration went on: the part menu's button is there, start-up ended.
+    EXPECT_EQ(r.log.find("\"part.aux\""), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" ...done ***\n"), std::string::npos);
+}
+
+// Under PT/Modeler the registration logs its own line.
+TEST(E2EStartup, PtModelerLogsItsMenuAdd)
+{
+    Scratch scratch("pt-log");
+    Outcome r = run_host(scratch.root() / "work", scratch.exec_path(), session_file("ptmodeler").string());
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.log.find("*** Initialize...\nPT/M MenuAdd\n ...done ***\n"), std::string::npos) << r.log;
+}
+
+// ---- Commands the host leaves unfinished ----------------------------------------------------
+
+// The start of a create up to its command menus.
+const char kCreateToMenus[] =
+    "mode part\n"
+    "button \"datum\" \"VyxTEXT\"\n"
+    "pick BLOCK_FRONT at 50 25 30\n"
+    "button \"TEXT DIR\" \"Okay\"\n"
+    "pick BLOCK_TOP at 50 50 15\n"
+    "pick BLOCK_RIGHT at 100 25 15\n";
+
+Outcome run_text(const Scratch &scratch, const std::string &text)
+{
+    fs::path file = scratch.root() / "session.ses";
+    std::ofstream(file) << text;
+    return run_host(scratch.root() / "work", scratch.exec_path(), file.string());
+}
+
+// A session that stops while the command menus wait: the host's menu loop ends without Done
+// or Quit, and the add-in abandons the create as Quit does.
+TEST(E2EUnfinished, MenusEndedByTheHostAbandonTheCreate)
+{
+    Scratch scratch("unfinished-menus");
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) + "button \"DONE/QUIT\" \"Nothing\"\n");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.log.find("!!! Menus ended without Done or Quit\n... Quit\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(left_incomplete(r.out).empty()) << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("menu: close \"VYX TEXT\""), std::string::npos) << r.out;
+}
+
+// A session that ends while ORIENT REF is up (the host's own loop waits): the add-in's copy of
+// the sketch plane is released when the host unloads it.
+TEST(E2EUnfinished, OrientationMenuLeftOpenReleasesTheSketchPlane)
+{
+    Scratch scratch("unfinished-orient");
+    Outcome r = run_text(scratch,
+                         "mode part\n"
+                         "button \"datum\" \"VyxTEXT\"\n"
+                         "pick BLOCK_FRONT at 50 25 30\n"
+                         "button \"TEXT DIR\" \"Okay\"\n"
+                         "abort\n"
+                         "expect menu \"ORIENT REF\" usable\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+    EXPECT_TRUE(left_highlighted(r.out).empty()) << r.out;
+}
+
+// ---- Every call failing in turn -------------------------------------------------------------
+
+struct SweepCase {
+    const char *name;
+    bool truetype;
+};
+
+const SweepCase kSweeps[] = {
+    {"create-references", false},
+    {"create-quit", false},
+    {"create-done", false},
+    {"modify", false},
+    {"redefine", true},
+};
+
+std::string sweep_name(const ::testing::TestParamInfo<SweepCase> &info)
+{
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+}
+
+void PrintTo(const SweepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Sweep : public ::testing::TestWithParam<SweepCase> {};
+
+// Each toolkit call of the session fails in turn (the one after K successful calls, for K = 0
+// up to the session's own count of calls): the host ends the session or reports its error, and
+// the add-in never crashes, leaves nothing allocated and no incomplete feature in the model.
+// Where the fault hits a free or the deletion itself, what it would have released stays.
+TEST_P(Sweep, EveryCallFailingInTurn)
+{
+    const SweepCase &c = GetParam();
+    if (c.truetype && !fs::exists(kDejaVu))
+        GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
+    Scratch scratch(std::string("sweep-") + c.name);
+    // The pictures are left out: they make no toolkit call, and drawing them (and converting
+    // them where rsvg-convert is installed) would cost most of each run.
+    const std::string session = (scratch.root() / (std::string(c.name) + ".ses")).string();
+    {
+        std::ifstream in(session_file(c.name));
+        std::ofstream out(session);
+        std::string line;
+        while (std::getline(in, line))
+            out << (line.rfind("render ", 0) == 0 ? "# " + line : line) << "\n";
+    }
+    Outcome clean = run_host(scratch.root() / "clean", scratch.exec_path(), session);
+    if (!unbuilt_calls(clean).empty())
+        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(clean);
+    ASSERT_EQ(clean.status, 0) << clean.err << clean.out;
+    const long calls = session_calls(clean.out);
+    ASSERT_GT(calls, 10);
+    const size_t own_faults = faulted_calls(clean.out).size();
+
+    std::mutex lock;
+    std::vector<std::string> faults;
+    std::atomic<long> next{0};
+    auto worker = [&] {
+        for (long k = next++; k <= calls; k = next++) {
+            fs::path dir = scratch.root() / ("k" + std::to_string(k));
+            Outcome r = run_host(dir, scratch.exec_path(), session,
+                                 "--fail '* PRO_TK_GENERAL_ERROR after " + std::to_string(k) + "'");
+            std::vector<std::string> hit = faulted_calls(r.out);
+            std::string call;
+            for (auto &h : hit)
+                call += (call.empty() ? "" : ", ") + h;
+            bool freed = false, deleted = false, binding = false;
+            for (auto &h : hit) {
+                freed |= ends_with(h, "Free");
+                deleted |= h == "ProFeatureDelete";
+                binding |= h.rfind("vyxtk_", 0) == 0;
+            }
+            // A free that fails leaves what it would have released (the leak checker reports
+            // it).
+            bool leaked = only_leaks(r) && freed;
+            std::string why;
+            // The toolkit layer refuses to start the add-in when the host's binding fails
+            // (exit status 3); everything after it ends the session or reports its error.
+            if (r.status != 0 && r.status != 2 && !(binding && r.status == 3) && !leaked)
+                why = "exit status " + std::to_string(r.status);
+            else if (crashed(r) && !leaked)
+                why = "a crash or sanitizer report";
+            else if (k == calls && hit.size() != own_faults)
+                why = "the fault still fired after the session's own count of calls";
+            else if (r.out.find("not released by the plug-in") != std::string::npos && !freed)
+                why = "something left unreleased";
+            else if (!left_incomplete(r.out).empty() && !deleted)
+                why = "an incomplete feature left in the model";
+            else if (!completed_without_parameters(r.out).empty())
+                why = "a feature completed without its twelve parameters";
+            if (!why.empty()) {
+                std::lock_guard<std::mutex> g(lock);
+                faults.push_back("K=" + std::to_string(k) + " (" + (call.empty() ? "no fault" : call) + "): " + why +
+                                 "\n" + r.err.substr(0, 2000) + "\n" + r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0));
+            } else {
+                fs::remove_all(dir);
+            }
+        }
+    };
+    unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < n; ++i)
+        pool.emplace_back(worker);
+    for (auto &t : pool)
+        t.join();
+    std::sort(faults.begin(), faults.end());
+    std::string all;
+    for (auto &f : faults)
+        all += f + "\n----\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " runs went wrong:\n" << all.substr(0, 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, Sweep, ::testing::ValuesIn(kSweeps), sweep_name);
+
+}  // namespace

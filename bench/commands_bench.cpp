@@ -213,7 +213,10 @@ void Preview(benchmark::State &state, FontChoice (*font)())
     ZOK_TextDataDone(&Textdata);
 }
 
-void CreateDone(benchmark::State &state, FontChoice (*font)())
+// Times step on a create freshly brought to its text menus in every iteration; step answers
+// whether it worked, and is named in the error when it did not.
+template <typename Step>
+void OnFreshCreate(benchmark::State &state, FontChoice (*font)(), const char *what, Step step)
 {
     if (!Select(state, font()))
         return;
@@ -225,13 +228,18 @@ void CreateDone(benchmark::State &state, FontChoice (*font)())
         state.ResumeTiming();
         if (!started)
             break;
-        if (IncompleteDtmCurveRedefine() != PRO_TK_NO_ERROR) {
-            state.SkipWithError("the create's Done failed");
+        if (!step()) {
+            state.SkipWithError(what);
             break;
         }
     }
     state.counters["entities"] = entities;
     ZOK_TextDataDone(&Textdata);
+}
+
+void CreateDone(benchmark::State &state, FontChoice (*font)())
+{
+    OnFreshCreate(state, font, "the create's Done failed", [] { return IncompleteDtmCurveRedefine() == PRO_TK_NO_ERROR; });
 }
 
 void EditDone(benchmark::State &state, FontChoice (*font)(), int mode)
@@ -336,23 +344,13 @@ void FillSection()
 
 void SectionFill(benchmark::State &state, FontChoice (*font)())
 {
-    if (!Select(state, font()))
-        return;
-    int entities = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bool started = StartCreate(state);
-        entities = Entities();
-        state.ResumeTiming();
-        if (!started)
-            break;
+    OnFreshCreate(state, font, "the section cannot be filled", [&state] {
         FillSection();
         state.PauseTiming();
         IncompleteDtmCurveDelete(PRO_B_TRUE);
         state.ResumeTiming();
-    }
-    state.counters["entities"] = entities;
-    ZOK_TextDataDone(&Textdata);
+        return true;
+    });
 }
 
 void Solve(benchmark::State &state, FontChoice (*font)())
@@ -379,35 +377,24 @@ void Solve(benchmark::State &state, FontChoice (*font)())
 // The host's completion of a filled and solved section: ProFeatureRedefine on the create's tree.
 void FeatureRedefine(benchmark::State &state, FontChoice (*font)())
 {
-    if (!Select(state, font()))
-        return;
-    for (auto _ : state) {
+    OnFreshCreate(state, font, "the host does not complete the feature", [&state] {
         state.PauseTiming();
-        bool started = StartCreate(state);
-        if (started) {
-            FillSection();
-            ZOK_SectionSolve(section);
-            elem.parent = tree_section_elem;
-            elem.id = ELEM_SECTION;
-            elem.value_data.type = PRO_VALUE_TYPE_POINTER;
-            elem.value_data.v.p = section;
-            ZOK_ElemAdd(&elem);
-        }
+        FillSection();
+        ZOK_SectionSolve(section);
+        elem.parent = tree_section_elem;
+        elem.id = ELEM_SECTION;
+        elem.value_data.type = PRO_VALUE_TYPE_POINTER;
+        elem.value_data.v.p = section;
+        ZOK_ElemAdd(&elem);
         state.ResumeTiming();
-        if (!started)
-            break;
         ProFeatureCreateOptions opts[] = {PRO_FEAT_CR_DEFINE_MISS_ELEMS};
         ProErrorlist errors;
         ProError status = ProFeatureRedefine(nullptr, &vyx_text_feature, elem.tree, opts, 1, &errors);
         state.PauseTiming();
         ProElementFree(&elem.tree);
         state.ResumeTiming();
-        if (status != PRO_TK_NO_ERROR) {
-            state.SkipWithError("the host does not complete the feature");
-            break;
-        }
-    }
-    ZOK_TextDataDone(&Textdata);
+        return status == PRO_TK_NO_ERROR;
+    });
 }
 
 #define VYX_COMMAND_BENCH(step)                                                      \

@@ -489,6 +489,19 @@ TEST(E2EUnfinished, OrientationMenuLeftOpenReleasesTheSketchPlane)
     EXPECT_TRUE(left_highlighted(r.out).empty()) << r.out;
 }
 
+// Done closes its menus with the delete that carries 1 first; a failure's log line names that
+// call as made.
+TEST(E2EDone, FailedStatusDeleteIsLoggedAsWritten)
+{
+    Scratch scratch("done-status-delete");
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) +
+                                      "fail ProMenuDeleteWithStatus PRO_TK_GENERAL_ERROR\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n");
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_NE(r.log.find("... Done\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("ProMenuDeleteWithStatus( 1 ); ../source/vmain.cpp, line "), std::string::npos) << r.log;
+}
+
 // ---- Every call failing in turn -------------------------------------------------------------
 
 struct SweepCase {

@@ -452,11 +452,11 @@ const char kCreateToMenus[] =
     "pick BLOCK_TOP at 50 50 15\n"
     "pick BLOCK_RIGHT at 100 25 15\n";
 
-Outcome run_text(const Scratch &scratch, const std::string &text)
+Outcome run_text(const Scratch &scratch, const std::string &text, const std::string &args = "")
 {
     fs::path file = scratch.root() / "session.ses";
     std::ofstream(file) << text;
-    return run_host(scratch.root() / "work", scratch.exec_path(), file.string());
+    return run_host(scratch.root() / "work", scratch.exec_path(), file.string(), args);
 }
 
 // A session that stops while the command menus wait: the host's menu loop ends without Done
@@ -501,6 +501,73 @@ TEST(E2EDone, FailedStatusDeleteIsLoggedAsWritten)
     EXPECT_NE(r.log.find("... Done\n"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("ProMenuDeleteWithStatus( 1 ); ../source/vmain.cpp, line "), std::string::npos) << r.log;
 }
+
+// ---- The element tree that cannot be built --------------------------------------------------
+
+// The toolkit calls of a traced transcript after its first fault, up to the plug-in's stop.
+std::vector<std::string> calls_after_fault(const std::string &out)
+{
+    static const std::regex call(R"(^call: (\w+)$)");
+    std::vector<std::string> calls;
+    bool after = false;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (line.rfind("fault: ", 0) == 0)
+            after = true;
+        else if (line == "host: plug-in stopped")
+            after = false;
+        else if (after && std::regex_match(line, m, call))
+            calls.push_back(m[1]);
+    });
+    return calls;
+}
+
+struct TreeAddCase {
+    const char *element;
+    int adds_before;        // successful element adds before the one that fails
+    bool copy_owned;        // the sketch plane's copy is still the add-in's
+};
+
+// The adds of the tree in their order: 387, 511, 447, 724, 725, 448, 451, 452, 454, 455.
+const TreeAddCase kTreeAdds[] = {
+    {"e387", 0, true}, {"e511", 1, true}, {"e447", 2, true}, {"e724", 3, true}, {"e725", 4, true},
+    {"e448", 5, true}, {"e451", 6, true}, {"e452", 7, false}, {"e454", 8, false}, {"e455", 9, false},
+};
+
+void PrintTo(const TreeAddCase &c, std::ostream *os)
+{
+    *os << c.element;
+}
+
+class TreeAdd : public ::testing::TestWithParam<TreeAddCase> {};
+
+// A failed add frees the element it made, then the tree, then the sketch plane's copy while the
+// tree has not taken it yet; nothing else is called before the create ends.
+TEST_P(TreeAdd, FreesTheTreeThenTheCopy)
+{
+    const TreeAddCase &c = GetParam();
+    Scratch scratch(std::string("tree-add-") + c.element);
+    Outcome r = run_text(scratch,
+                         "mode part\n"
+                         "button \"datum\" \"VyxTEXT\"\n"
+                         "pick BLOCK_FRONT at 50 25 30\n"
+                         "button \"TEXT DIR\" \"Okay\"\n"
+                         "fail ProElemtreeElementAdd PRO_TK_GENERAL_ERROR after " + std::to_string(c.adds_before) + "\n"
+                         "pick BLOCK_TOP at 50 50 15\n"
+                         "expect calls ProFeatureCreate 0\n",
+                         "--trace");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<std::string> expected = {"ProElementFree", "ProElementFree"};
+    if (c.copy_owned) {
+        expected.push_back("ProSelectionUnhighlight");
+        expected.push_back("ProSelectionFree");
+    }
+    EXPECT_EQ(calls_after_fault(r.out), expected) << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, TreeAdd, ::testing::ValuesIn(kTreeAdds),
+                         [](const ::testing::TestParamInfo<TreeAddCase> &info) { return std::string(info.param.element); });
 
 // ---- Every call failing in turn -------------------------------------------------------------
 

@@ -502,6 +502,66 @@ TEST(E2EDone, FailedStatusDeleteIsLoggedAsWritten)
     EXPECT_NE(r.log.find("ProMenuDeleteWithStatus( 1 ); ../source/vmain.cpp, line "), std::string::npos) << r.log;
 }
 
+// ---- The origin's dimensions by orientation -------------------------------------------------
+
+// The line entity of each of the first two dimensions of a saved model's first section: the
+// origin point's dimensions to the references.
+std::vector<int> origin_dimension_lines(const std::string &model)
+{
+    std::vector<int> lines;
+    size_t from = model.find("\"dimensions\": [");
+    if (from == std::string::npos)
+        return lines;
+    static const std::regex first_ref(R"("refs": \[\s*\[\s*(\d+),)");
+    std::string rest = model.substr(from);
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), first_ref); it != std::sregex_iterator() && lines.size() < 2;
+         ++it)
+        lines.push_back(std::stoi((*it)[1]));
+    return lines;
+}
+
+struct OrientCase {
+    const char *button;
+    int first_line;     // the section entity the first dimension of the origin goes to
+};
+
+// Entity 1 is the orientation reference's projection, entity 2 the dimensioning reference's:
+// Top and Bottom dimension the origin to the dimensioning reference first, Left and Right to
+// the orientation reference first.
+const OrientCase kOrients[] = {{"Top", 2}, {"Bottom", 2}, {"Left", 1}, {"Right", 1}};
+
+void PrintTo(const OrientCase &c, std::ostream *os)
+{
+    *os << c.button;
+}
+
+class OriginDimensions : public ::testing::TestWithParam<OrientCase> {};
+
+TEST_P(OriginDimensions, FollowTheOrientation)
+{
+    const OrientCase &c = GetParam();
+    Scratch scratch(std::string("orient-") + c.button);
+    Outcome r = run_text(scratch, std::string("mode part\n"
+                                              "button \"datum\" \"VyxTEXT\"\n"
+                                              "pick BLOCK_FRONT at 50 25 30\n"
+                                              "button \"TEXT DIR\" \"Okay\"\n"
+                                              "abort\n"
+                                              "button \"ORIENT REF\" \"") +
+                                      c.button +
+                                      "\"\n"
+                                      "pick BLOCK_TOP at 50 50 15\n"
+                                      "pick BLOCK_RIGHT at 100 25 15\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect section 16 solved\n"
+                                      "save done.json\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<int> expected = {c.first_line, 3 - c.first_line};
+    EXPECT_EQ(origin_dimension_lines(slurp(r.dir / "done.json")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, OriginDimensions, ::testing::ValuesIn(kOrients),
+                         [](const ::testing::TestParamInfo<OrientCase> &info) { return std::string(info.param.button); });
+
 // ---- The element tree that cannot be built --------------------------------------------------
 
 // The toolkit calls of a traced transcript after its first fault, up to the plug-in's stop.

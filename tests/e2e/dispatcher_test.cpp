@@ -69,6 +69,28 @@ TEST_F(Dispatcher, CommandModeIsSetBeforeTheFirstPick)
     EXPECT_EQ(edit_mode, EDIT_MODE_REDEFINE);
 }
 
+// Each command's start writes its own line first.
+struct StartLine {
+    int action;
+    const char *line;
+};
+
+TEST_F(Dispatcher, CommandsStartWithTheirLogLine)
+{
+    const StartLine starts[] = {
+        {MENU_VYXTEXT_START, "*** Create VyxoraTEXT ! ***\n"},
+        {MENU_MODIFY_START, "*** Modify VyxoraTEXT ! ***\n"},
+        {MENU_REDEFINE_START, "*** Redefine Vyx Text ! ***\n"},
+        {MENU_VYXTEXT_PT_START, "*** PT/M VyxoraTEXT ! ***\n"},
+    };
+    for (const StartLine &s : starts) {
+        vyx::host::reset();
+        vyx::host::session().load_text("pick none\n");
+        std::string log = Run(s.action);
+        EXPECT_EQ(log.substr(0, std::string(s.line).size()), s.line) << s.action << "\n" << log;
+    }
+}
+
 // A view direction toggles between 1 and -1; a new sketch-plane pick sets 1.
 TEST_F(Dispatcher, ViewDirectionToggles)
 {

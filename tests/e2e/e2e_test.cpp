@@ -335,6 +335,7 @@ const SessionCase kSessions[] = {
     {"failed-calls", false, no_check},
     {"no-text", false, no_check},
     {"create-quit", false, flips_mirror},
+    {"create-font-fallback", false, no_check},
     {"font-menu", true, no_check},
     {"create-done", false, reload_equal},
     {"done-settings", false, no_check},
@@ -501,6 +502,104 @@ TEST(E2EDone, FailedStatusDeleteIsLoggedAsWritten)
     EXPECT_NE(r.log.find("... Done\n"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("ProMenuDeleteWithStatus( 1 ); ../source/vmain.cpp, line "), std::string::npos) << r.log;
 }
+
+// ---- The log of a command ---------------------------------------------------------------------
+
+struct LogCase {
+    const char *name;
+    const char *session;                  // after kCreateToMenus when it is empty
+    std::vector<std::string> lines;       // whole lines of the log, in this order
+};
+
+const LogCase kLogs[] = {
+    {"CreateToDone",
+     "button \"DONE/QUIT\" \"Done\"\n",
+     {"*** Create VyxoraTEXT ! ***", "sec_orient = 1", " Vectors skpln_e3 and ref1_e3 are perpendicular", "Select ref2",
+      "Projection 1st ref. plane", " Vectors skpln_e3 and ref2_e3 are perpendicular", "ref2 t = 0",
+      "point \t100.000000 \t0.000000 \t0.000000", "der1 \t0.000000 \t40.000000 \t0.000000", "ref2 t = 1",
+      "point \t100.000000 \t40.000000 \t0.000000", "der1 \t0.000000 \t40.000000 \t0.000000", "ref1 t = 0",
+      "point \t90.000000 \t50.000000 \t0.000000", "der1 \t-90.000000 \t0.000000 \t0.000000", "ref1 t = 1",
+      "point \t0.000000 \t50.000000 \t0.000000", "der1 \t-90.000000 \t0.000000 \t0.000000",
+      "intersect: 1 , origin [100.000000,50.000000]", "... Done", "Redefine Start", "Redefine End",
+      "*** VyxoraTEXT Terminate... done ***"}},
+    {"CreateToQuit",
+     "button \"DONE/QUIT\" \"Quit\"\n",
+     {"*** Create VyxoraTEXT ! ***", "intersect: 1 , origin [100.000000,50.000000]", "... Quit", "!!! Free elemtree !!!",
+      "!!! Delete INCOMPLETE feature !!!", "*** VyxoraTEXT Terminate... done ***"}},
+    {"RefusedPicks",
+     "mode part\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick none\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "pick BLOCK_BACK at 50 25 0\n"      // parallel to the sketch plane
+     "abort\n"
+     "button \"ORIENT REF\" \"Quit\"\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "pick BLOCK_TOP at 50 50 15\n"
+     "pick BLOCK_BACK at 50 25 0\n"      // parallel to the sketch plane
+     "pick none\n",
+     {"*** Create VyxoraTEXT ! ***", "!!! Sketch plane not selected", "*** Create VyxoraTEXT ! ***", "sec_orient = 1",
+      " Vectors skpln_e3 and ref1_e3 are not perpendicular", "!!! Ref. plane not selected",
+      "!!! Orientation of ref. plane not selected", "*** Create VyxoraTEXT ! ***", "Select ref2",
+      " Vectors skpln_e3 and ref2_e3 are not perpendicular", "!!! Ref. plane for dimensioning not selected",
+      "!!! Free elemtree !!!", "!!! Delete INCOMPLETE feature !!!", "*** VyxoraTEXT Terminate... done ***"}},
+    {"FailedCalls",
+     "mode part\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "fail ProSelectionCopy PRO_TK_GENERAL_ERROR\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "fail ProElempathAlloc PRO_TK_GENERAL_ERROR\n"
+     "pick BLOCK_TOP at 50 50 15\n",
+     {"*** Create VyxoraTEXT ! ***", "!!! Error: Selection copy sketch plane", "*** Create VyxoraTEXT ! ***",
+      "sec_orient = 1", "!!! Free elemtree !!!", "!!! Delete INCOMPLETE feature !!!", "!!! Error: GetSection",
+      "*** VyxoraTEXT Terminate... done ***"}},
+};
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The first of lines that does not stand in the log as a whole line after the one before it;
+// "" when all do.
+std::string first_missing_in_order(const std::string &log, const std::vector<std::string> &lines)
+{
+    std::vector<std::string> logged;
+    each_line(log, [&](const std::string &line) { logged.push_back(line); });
+    auto at = logged.begin();
+    for (const std::string &line : lines) {
+        at = std::find(at, logged.end(), line);
+        if (at == logged.end())
+            return line;
+        ++at;
+    }
+    return "";
+}
+
+class CommandLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(CommandLog, HoldsItsStepsInOrder)
+{
+    const LogCase &c = GetParam();
+    Scratch scratch(std::string("log-") + c.name);
+    std::string session = c.session;
+    if (session.rfind("mode ", 0) != 0)
+        session = kCreateToMenus + session;
+    Outcome r = run_text(scratch, session);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(first_missing_in_order(r.log, c.lines), "") << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, CommandLog, ::testing::ValuesIn(kLogs),
+                         [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.name); });
 
 // ---- The origin's dimensions by orientation -------------------------------------------------
 

@@ -127,6 +127,12 @@ void CommandDone(void)
 void CommandQuit(void)
 {
     LogPrint("... Quit\n");
+    if (!command_menus_open) {
+        // A menu left over from a command that has ended (one of its closing deletes failed):
+        // it only closes. The command's feature, completed or deleted, is not touched again.
+        STATUS_CHECK( ProMenuDelete() );
+        return;
+    }
     STATUS_CHECK( ExtPreviewTextDelete( TRUE ) );
     if (edit_mode == EDIT_MODE_CREATE) {
         STATUS_CHECK( IncompleteDtmCurveDelete( TRUE ) );

@@ -113,16 +113,6 @@ TEST_F(Dispatcher, StandAloneEntryReturnsZero)
     EXPECT_EQ(vyx::host::faults().count("ProToolkitMain"), 1);
 }
 
-// Quit closes its menus with the delete that carries 0 first; a failure names that call as made.
-TEST_F(Dispatcher, QuitLogsItsStatusDeleteAsWritten)
-{
-    edit_mode = EDIT_MODE_CREATE;
-    vyx::host::faults().inject("ProMenuDeleteWithStatus", PRO_TK_GENERAL_ERROR);
-    std::string log = Run(MENU_VYXTEXT_QUIT);
-    EXPECT_NE(log.find("ProMenuDeleteWithStatus( 0 ); ../source/vmain.cpp, line "), std::string::npos) << log;
-    EXPECT_EQ(vyx::host::faults().count("ProMenuDelete"), 3);
-}
-
 // ---- Menu registration -----------------------------------------------------------------------
 
 struct Binding {

@@ -490,17 +490,56 @@ TEST(E2EUnfinished, OrientationMenuLeftOpenReleasesTheSketchPlane)
     EXPECT_TRUE(left_highlighted(r.out).empty()) << r.out;
 }
 
-// Done closes its menus with the delete that carries 1 first; a failure's log line names that
-// call as made.
-TEST(E2EDone, FailedStatusDeleteIsLoggedAsWritten)
+// ---- Done and Quit closing their menus ------------------------------------------------------
+
+// Done and Quit close their menus with the delete that carries their status (1, 0) first; a
+// failure's log line names that call as made.
+struct StatusDeleteCase {
+    const char *button;
+    const char *call;
+};
+
+const StatusDeleteCase kStatusDeletes[] = {{"Done", "ProMenuDeleteWithStatus( 1 )"}, {"Quit", "ProMenuDeleteWithStatus( 0 )"}};
+
+void PrintTo(const StatusDeleteCase &c, std::ostream *os)
 {
-    Scratch scratch("done-status-delete");
+    *os << c.button;
+}
+
+class StatusDelete : public ::testing::TestWithParam<StatusDeleteCase> {};
+
+TEST_P(StatusDelete, FailureIsLoggedAsWritten)
+{
+    const StatusDeleteCase &c = GetParam();
+    Scratch scratch(std::string("status-delete-") + c.button);
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) + "fail ProMenuDeleteWithStatus PRO_TK_GENERAL_ERROR\n" +
+                                      "button \"DONE/QUIT\" \"" + c.button + "\"\n");
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_NE(r.log.find("... " + std::string(c.button) + "\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(std::string(c.call) + "; ../source/vmain.cpp, line "), std::string::npos) << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, StatusDelete, ::testing::ValuesIn(kStatusDeletes),
+                         [](const ::testing::TestParamInfo<StatusDeleteCase> &info) { return std::string(info.param.button); });
+
+// A Done whose first delete failed leaves the first command menu up; its title then only
+// closes it, and the completed feature stays.
+TEST(E2EDone, MenuLeftOverAfterDoneOnlyCloses)
+{
+    Scratch scratch("done-left-over");
     Outcome r = run_text(scratch, std::string(kCreateToMenus) +
                                       "fail ProMenuDeleteWithStatus PRO_TK_GENERAL_ERROR\n"
-                                      "button \"DONE/QUIT\" \"Done\"\n");
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect feature VyxTEXT_id_16 complete\n"
+                                      "expect menu \"VYX TEXT\" usable\n"
+                                      "button \"VYX TEXT\" \"VYX TEXT\"\n"
+                                      "expect menu \"VYX TEXT\" closed\n"
+                                      "expect feature VyxTEXT_id_16 complete\n"
+                                      "expect param 16 VYXT_LINE string NORVEL\n"
+                                      "expect menu \"datum\" usable\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_FALSE(crashed(r)) << r.err;
-    EXPECT_NE(r.log.find("... Done\n"), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("ProMenuDeleteWithStatus( 1 ); ../source/vmain.cpp, line "), std::string::npos) << r.log;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
 }
 
 // ---- The log of a command ---------------------------------------------------------------------

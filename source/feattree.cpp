@@ -125,6 +125,15 @@ void ElemTreeFree(void)
     tree_setup_elem = nullptr;
 }
 
+// A tree that could not be built while the sketch plane's copy is still the add-in's: the tree
+// goes, then the copy. -1.
+int ElemTreeAbandon(void)
+{
+    ElemTreeFree();
+    SketchPlaneRelease();
+    return -1;
+}
+
 // The tree of the text feature, elements 387 to 455, under elem.tree. The sketch plane's copy
 // is freed right after element 451 took it. 0, or -1 when an add failed (the tree is freed,
 // and so is the copy while it is still the add-in's).
@@ -133,29 +142,21 @@ int DtmCurveElemTreeBuild(void)
     ProElement root = elem.tree;
     if (ElemAddUnder(root, ELEM_FEATURE_TYPE, ValueInt(FEATURE_TYPE_DATUM_CURVE)) != PRO_TK_NO_ERROR ||
         ElemAddUnder(root, ELEM_FEATURE_FORM, ValueInt(FEATURE_FORM_SKETCHED)) != PRO_TK_NO_ERROR ||
-        ElemAddUnder(root, ELEM_STD_SECTION, ValueNone()) != PRO_TK_NO_ERROR) {
-        ElemTreeFree();
-        SketchPlaneRelease();
-        return -1;
-    }
+        ElemAddUnder(root, ELEM_STD_SECTION, ValueNone()) != PRO_TK_NO_ERROR)
+        return ElemTreeAbandon();
     tree_section_elem = elem.parent;
-    if (ElemAddUnder(tree_section_elem, ELEM_SECTION_SETUP, ValueNone()) != PRO_TK_NO_ERROR) {
-        ElemTreeFree();
-        SketchPlaneRelease();
-        return -1;
-    }
+    if (ElemAddUnder(tree_section_elem, ELEM_SECTION_SETUP, ValueNone()) != PRO_TK_NO_ERROR)
+        return ElemTreeAbandon();
     ProElement setup = elem.parent;
     if (ElemAddUnder(setup, ELEM_SETUP_KIND, ValueInt(SETUP_KIND_SKETCH)) != PRO_TK_NO_ERROR ||
-        ElemAddUnder(setup, ELEM_SKETCH_SETUP, ValueNone()) != PRO_TK_NO_ERROR) {
-        ElemTreeFree();
-        SketchPlaneRelease();
-        return -1;
-    }
+        ElemAddUnder(setup, ELEM_SKETCH_SETUP, ValueNone()) != PRO_TK_NO_ERROR)
+        return ElemTreeAbandon();
     tree_setup_elem = elem.parent;
-    int status = ElemAddUnder(tree_setup_elem, ELEM_SKETCH_PLANE, ValueSelection(sket));
+    if (ElemAddUnder(tree_setup_elem, ELEM_SKETCH_PLANE, ValueSelection(sket)) != PRO_TK_NO_ERROR)
+        return ElemTreeAbandon();
     // The tree keeps its own copy of the sketch plane.
     SketchPlaneRelease();
-    if (status != PRO_TK_NO_ERROR || ElemAddUnder(tree_setup_elem, ELEM_VIEW_DIR, ValueInt(view_dir)) != PRO_TK_NO_ERROR ||
+    if (ElemAddUnder(tree_setup_elem, ELEM_VIEW_DIR, ValueInt(view_dir)) != PRO_TK_NO_ERROR ||
         ElemAddUnder(tree_setup_elem, ELEM_ORIENT, ValueInt(sec_orient)) != PRO_TK_NO_ERROR ||
         ElemAddUnder(tree_setup_elem, ELEM_ORIENT_REF, ValueSelection(ref1)) != PRO_TK_NO_ERROR) {
         ElemTreeFree();

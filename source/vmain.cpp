@@ -30,9 +30,6 @@ namespace {
 
 // The log file in the host's current directory.
 const char kLogFile[] = "vyxtext.err";
-// Where the feat menu gets its VyxT Redefine button.
-const int kRedefineButtonPosition = 15;
-
 // Whether the command menus of a command are up: set before they run, cleared by Done and
 // Quit. When the host ends the menus' loop without either (its session stopped, say), the
 // command is abandoned as by Quit, so that no incomplete feature, text data or edited tree
@@ -85,11 +82,12 @@ void CommandMenusRun(void)
     }
 }
 
-// Done and Quit close the menus the command opened, the one that carries the status first.
-void CommandMenusClose(int status)
+// Done and Quit close the menus the command opened: after the delete that carries their status
+// (1 for Done, 0 for Quit, written out in each so that a failure's log line names it), the
+// plain deletes of the others.
+void CommandMenusClose(void)
 {
     command_menus_open = 0;
-    STATUS_CHECK( ProMenuDeleteWithStatus( status ) );
     STATUS_CHECK( ProMenuDelete() );
     STATUS_CHECK( ProMenuDelete() );
     if (edit_mode != EDIT_MODE_MODIFY)
@@ -122,12 +120,19 @@ void CommandDone(void)
         VyxTextFeatureUnhighlight();
     }
     STATUS_CHECK( ZOK_TextDataDone( &Textdata ) );
-    CommandMenusClose(1);
+    STATUS_CHECK( ProMenuDeleteWithStatus( 1 ) );
+    CommandMenusClose();
 }
 
 void CommandQuit(void)
 {
     LogPrint("... Quit\n");
+    if (!command_menus_open) {
+        // A menu left over from a command that has ended (one of its closing deletes failed):
+        // it only closes. The command's feature, completed or deleted, is not touched again.
+        STATUS_CHECK( ProMenuDelete() );
+        return;
+    }
     STATUS_CHECK( ExtPreviewTextDelete( TRUE ) );
     if (edit_mode == EDIT_MODE_CREATE) {
         STATUS_CHECK( IncompleteDtmCurveDelete( TRUE ) );
@@ -136,7 +141,8 @@ void CommandQuit(void)
         VyxTextFeatureUnhighlight();
     }
     STATUS_CHECK( ZOK_TextDataDone( &Textdata ) );
-    CommandMenusClose(0);
+    STATUS_CHECK( ProMenuDeleteWithStatus( 0 ) );
+    CommandMenusClose();
 }
 
 // Action 3: the incomplete feature, the text data and the command menus of a create.
@@ -280,7 +286,8 @@ void MenuAdd(void)
     STATUS_CHECK( ProMenuFileRegister( "feat", "feat.mnu", &menuId) );
     STATUS_CHECK( ProMenuAuxfileRegister( "feat", "feat.aux", &menuId) );
     STATUS_CHECK( ProMenubuttonActionSet( "feat", "VyxT Redefine", CreateVyxText, NULL, MENU_REDEFINE_START) );
-    STATUS_CHECK( ProMenubuttonLocationSet( "feat", "VyxT Redefine", kRedefineButtonPosition ) );
+    // Position 15 of the feat menu, written out: a failure's log line quotes the call as made.
+    STATUS_CHECK( ProMenubuttonLocationSet( "feat", "VyxT Redefine", 15 ) );
 }
 
 void MenuTextFontRegister(void)

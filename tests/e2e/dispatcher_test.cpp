@@ -69,6 +69,28 @@ TEST_F(Dispatcher, CommandModeIsSetBeforeTheFirstPick)
     EXPECT_EQ(edit_mode, EDIT_MODE_REDEFINE);
 }
 
+// Each command's start writes its own line first.
+struct StartLine {
+    int action;
+    const char *line;
+};
+
+TEST_F(Dispatcher, CommandsStartWithTheirLogLine)
+{
+    const StartLine starts[] = {
+        {MENU_VYXTEXT_START, "*** Create VyxoraTEXT ! ***\n"},
+        {MENU_MODIFY_START, "*** Modify VyxoraTEXT ! ***\n"},
+        {MENU_REDEFINE_START, "*** Redefine Vyx Text ! ***\n"},
+        {MENU_VYXTEXT_PT_START, "*** PT/M VyxoraTEXT ! ***\n"},
+    };
+    for (const StartLine &s : starts) {
+        vyx::host::reset();
+        vyx::host::session().load_text("pick none\n");
+        std::string log = Run(s.action);
+        EXPECT_EQ(log.substr(0, std::string(s.line).size()), s.line) << s.action << "\n" << log;
+    }
+}
+
 // A view direction toggles between 1 and -1; a new sketch-plane pick sets 1.
 TEST_F(Dispatcher, ViewDirectionToggles)
 {
@@ -214,5 +236,64 @@ TEST_F(Registration, PtModelerGetsItsOwnMenuOnly)
     vyx::host::Menu *datum = vyx::host::menus().find("datum");
     EXPECT_TRUE(datum == nullptr || datum->button("VyxTEXT") == nullptr);
 }
+
+// The registration calls whose text a failure's log line quotes: each one failing is logged
+// with that text.
+struct QuotedCall {
+    const char *name;
+    bool pt_modeler;
+    const char *call;
+    int after;          // calls of that name that succeed before it
+    const char *text;
+};
+
+const QuotedCall kQuotedCalls[] = {
+    {"DatumMenuFile", false, "ProMenuFileRegister", 0, "ProMenuFileRegister (\"datum\", \"datum.mnu\", &menuId)"},
+    {"DatumAuxFile", false, "ProMenuAuxfileRegister", 0, "ProMenuAuxfileRegister (\"datum\", \"datum.aux\", &menuId)"},
+    {"DatumButton", false, "ProMenubuttonActionSet", 0,
+     "ProMenubuttonActionSet (\"datum\", \"VyxTEXT\", CreateVyxText, NULL, MENU_VYXTEXT_START )"},
+    {"DatumPreaction", false, "ProMenubuttonPreactionSet", 0,
+     "ProMenubuttonPreactionSet( \"datum\", \"VyxTEXT\", MenuItemVyxTextEnableDisable, NULL, 0 )"},
+    {"PartMenuFile", false, "ProMenuFileRegister", 1, "ProMenuFileRegister( \"part\", \"part.mnu\", &menuId)"},
+    {"PartAuxFile", false, "ProMenuAuxfileRegister", 1, "ProMenuAuxfileRegister( \"part\", \"part.aux\", &menuId)"},
+    {"PartButton", false, "ProMenubuttonActionSet", 1,
+     "ProMenubuttonActionSet( \"part\", \"VyxT Modify\", CreateVyxText, NULL, MENU_MODIFY_START)"},
+    {"FeatMenuFile", false, "ProMenuFileRegister", 2, "ProMenuFileRegister( \"feat\", \"feat.mnu\", &menuId)"},
+    {"FeatAuxFile", false, "ProMenuAuxfileRegister", 2, "ProMenuAuxfileRegister( \"feat\", \"feat.aux\", &menuId)"},
+    {"FeatButton", false, "ProMenubuttonActionSet", 2,
+     "ProMenubuttonActionSet( \"feat\", \"VyxT Redefine\", CreateVyxText, NULL, MENU_REDEFINE_START)"},
+    {"FeatButtonPlace", false, "ProMenubuttonLocationSet", 0,
+     "ProMenubuttonLocationSet( \"feat\", \"VyxT Redefine\", 15 )"},
+    {"DeformDataMode", false, "ProMenuDatamodeSet", 0, "ProMenuDatamodeSet( \"VYXT DEFORM\", PRO_B_TRUE )"},
+    {"DeformMenuMode", false, "ProMenuModeSet", 0, "ProMenuModeSet( \"VYXT DEFORM\", PROMENUMODE_DATA)"},
+    {"PtPartMenuFile", true, "ProMenuFileRegister", 0, "ProMenuFileRegister ( \"part\", \"part.mnu\", &menuId)"},
+    {"PtPartAuxFile", true, "ProMenuAuxfileRegister", 0,
+     "ProMenuAuxfileRegister ( \"part\", \"part_pt.aux\", &menuId)"},
+    {"PtPartButton", true, "ProMenubuttonActionSet", 0,
+     "ProMenubuttonActionSet ( \"part\", \"VyxTEXT\", CreateVyxText, NULL, MENU_VYXTEXT_PT_START )"},
+};
+
+void PrintTo(const QuotedCall &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class QuotedRegistration : public Registration, public ::testing::WithParamInterface<QuotedCall> {};
+
+TEST_P(QuotedRegistration, FailureIsLoggedWithTheCallAsWritten)
+{
+    const QuotedCall &c = GetParam();
+    vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
+    Register(c.pt_modeler);
+    std::string line = std::string(c.text) + "; ../source/vmain.cpp, line ";
+    size_t at = log_.find(line);
+    ASSERT_NE(at, std::string::npos) << log_;
+    EXPECT_NE(log_.find(": Error number -1 (PRO_TK_GENERAL_ERROR)\n", at), std::string::npos) << log_;
+    // It is the first failure: the calls that build on it may fail after it.
+    EXPECT_EQ(log_.find("; ../source/"), at + std::string(c.text).size()) << log_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, QuotedRegistration, ::testing::ValuesIn(kQuotedCalls),
+                         [](const ::testing::TestParamInfo<QuotedCall> &info) { return std::string(info.param.name); });
 
 }  // namespace

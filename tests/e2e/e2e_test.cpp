@@ -335,6 +335,7 @@ const SessionCase kSessions[] = {
     {"failed-calls", false, no_check},
     {"no-text", false, no_check},
     {"create-quit", false, flips_mirror},
+    {"create-font-fallback", false, no_check},
     {"font-menu", true, no_check},
     {"create-done", false, reload_equal},
     {"done-settings", false, no_check},
@@ -452,11 +453,11 @@ const char kCreateToMenus[] =
     "pick BLOCK_TOP at 50 50 15\n"
     "pick BLOCK_RIGHT at 100 25 15\n";
 
-Outcome run_text(const Scratch &scratch, const std::string &text)
+Outcome run_text(const Scratch &scratch, const std::string &text, const std::string &args = "")
 {
     fs::path file = scratch.root() / "session.ses";
     std::ofstream(file) << text;
-    return run_host(scratch.root() / "work", scratch.exec_path(), file.string());
+    return run_host(scratch.root() / "work", scratch.exec_path(), file.string(), args);
 }
 
 // A session that stops while the command menus wait: the host's menu loop ends without Done
@@ -488,6 +489,283 @@ TEST(E2EUnfinished, OrientationMenuLeftOpenReleasesTheSketchPlane)
     EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
     EXPECT_TRUE(left_highlighted(r.out).empty()) << r.out;
 }
+
+// ---- Done and Quit closing their menus ------------------------------------------------------
+
+// Done and Quit close their menus with the delete that carries their status (1, 0) first; a
+// failure's log line names that call as made.
+struct StatusDeleteCase {
+    const char *button;
+    const char *call;
+};
+
+const StatusDeleteCase kStatusDeletes[] = {{"Done", "ProMenuDeleteWithStatus( 1 )"}, {"Quit", "ProMenuDeleteWithStatus( 0 )"}};
+
+void PrintTo(const StatusDeleteCase &c, std::ostream *os)
+{
+    *os << c.button;
+}
+
+class StatusDelete : public ::testing::TestWithParam<StatusDeleteCase> {};
+
+TEST_P(StatusDelete, FailureIsLoggedAsWritten)
+{
+    const StatusDeleteCase &c = GetParam();
+    Scratch scratch(std::string("status-delete-") + c.button);
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) + "fail ProMenuDeleteWithStatus PRO_TK_GENERAL_ERROR\n" +
+                                      "button \"DONE/QUIT\" \"" + c.button + "\"\n");
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_NE(r.log.find("... " + std::string(c.button) + "\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(std::string(c.call) + "; ../source/vmain.cpp, line "), std::string::npos) << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, StatusDelete, ::testing::ValuesIn(kStatusDeletes),
+                         [](const ::testing::TestParamInfo<StatusDeleteCase> &info) { return std::string(info.param.button); });
+
+// A Done whose first delete failed leaves the first command menu up; its title then only
+// closes it, and the completed feature stays.
+TEST(E2EDone, MenuLeftOverAfterDoneOnlyCloses)
+{
+    Scratch scratch("done-left-over");
+    Outcome r = run_text(scratch, std::string(kCreateToMenus) +
+                                      "fail ProMenuDeleteWithStatus PRO_TK_GENERAL_ERROR\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect feature VyxTEXT_id_16 complete\n"
+                                      "expect menu \"VYX TEXT\" usable\n"
+                                      "button \"VYX TEXT\" \"VYX TEXT\"\n"
+                                      "expect menu \"VYX TEXT\" closed\n"
+                                      "expect feature VyxTEXT_id_16 complete\n"
+                                      "expect param 16 VYXT_LINE string NORVEL\n"
+                                      "expect menu \"datum\" usable\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_FALSE(crashed(r)) << r.err;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+}
+
+// ---- The log of a command ---------------------------------------------------------------------
+
+struct LogCase {
+    const char *name;
+    const char *session;                  // after kCreateToMenus when it is empty
+    std::vector<std::string> lines;       // whole lines of the log, in this order
+};
+
+const LogCase kLogs[] = {
+    {"CreateToDone",
+     "button \"DONE/QUIT\" \"Done\"\n",
+     {"*** Create VyxoraTEXT ! ***", "sec_orient = 1", " Vectors skpln_e3 and ref1_e3 are perpendicular", "Select ref2",
+      "Projection 1st ref. plane", " Vectors skpln_e3 and ref2_e3 are perpendicular", "ref2 t = 0",
+      "point \t100.000000 \t0.000000 \t0.000000", "der1 \t0.000000 \t40.000000 \t0.000000", "ref2 t = 1",
+      "point \t100.000000 \t40.000000 \t0.000000", "der1 \t0.000000 \t40.000000 \t0.000000", "ref1 t = 0",
+      "point \t90.000000 \t50.000000 \t0.000000", "der1 \t-90.000000 \t0.000000 \t0.000000", "ref1 t = 1",
+      "point \t0.000000 \t50.000000 \t0.000000", "der1 \t-90.000000 \t0.000000 \t0.000000",
+      "intersect: 1 , origin [100.000000,50.000000]", "... Done", "Redefine Start", "Redefine End",
+      "*** VyxoraTEXT Terminate... done ***"}},
+    {"CreateToQuit",
+     "button \"DONE/QUIT\" \"Quit\"\n",
+     {"*** Create VyxoraTEXT ! ***", "intersect: 1 , origin [100.000000,50.000000]", "... Quit", "!!! Free elemtree !!!",
+      "!!! Delete INCOMPLETE feature !!!", "*** VyxoraTEXT Terminate... done ***"}},
+    {"RefusedPicks",
+     "mode part\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick none\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "pick BLOCK_BACK at 50 25 0\n"      // parallel to the sketch plane
+     "abort\n"
+     "button \"ORIENT REF\" \"Quit\"\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "pick BLOCK_TOP at 50 50 15\n"
+     "pick BLOCK_BACK at 50 25 0\n"      // parallel to the sketch plane
+     "pick none\n",
+     {"*** Create VyxoraTEXT ! ***", "!!! Sketch plane not selected", "*** Create VyxoraTEXT ! ***", "sec_orient = 1",
+      " Vectors skpln_e3 and ref1_e3 are not perpendicular", "!!! Ref. plane not selected",
+      "!!! Orientation of ref. plane not selected", "*** Create VyxoraTEXT ! ***", "Select ref2",
+      " Vectors skpln_e3 and ref2_e3 are not perpendicular", "!!! Ref. plane for dimensioning not selected",
+      "!!! Free elemtree !!!", "!!! Delete INCOMPLETE feature !!!", "*** VyxoraTEXT Terminate... done ***"}},
+    {"FailedCalls",
+     "mode part\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "fail ProSelectionCopy PRO_TK_GENERAL_ERROR\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "button \"datum\" \"VyxTEXT\"\n"
+     "pick BLOCK_FRONT at 50 25 30\n"
+     "button \"TEXT DIR\" \"Okay\"\n"
+     "fail ProElempathAlloc PRO_TK_GENERAL_ERROR\n"
+     "pick BLOCK_TOP at 50 50 15\n",
+     {"*** Create VyxoraTEXT ! ***", "!!! Error: Selection copy sketch plane", "*** Create VyxoraTEXT ! ***",
+      "sec_orient = 1", "!!! Free elemtree !!!", "!!! Delete INCOMPLETE feature !!!", "!!! Error: GetSection",
+      "*** VyxoraTEXT Terminate... done ***"}},
+};
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The first of lines that does not stand in the log as a whole line after the one before it;
+// "" when all do.
+std::string first_missing_in_order(const std::string &log, const std::vector<std::string> &lines)
+{
+    std::vector<std::string> logged;
+    each_line(log, [&](const std::string &line) { logged.push_back(line); });
+    auto at = logged.begin();
+    for (const std::string &line : lines) {
+        at = std::find(at, logged.end(), line);
+        if (at == logged.end())
+            return line;
+        ++at;
+    }
+    return "";
+}
+
+class CommandLog : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(CommandLog, HoldsItsStepsInOrder)
+{
+    const LogCase &c = GetParam();
+    Scratch scratch(std::string("log-") + c.name);
+    std::string session = c.session;
+    if (session.rfind("mode ", 0) != 0)
+        session = kCreateToMenus + session;
+    Outcome r = run_text(scratch, session);
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(first_missing_in_order(r.log, c.lines), "") << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, CommandLog, ::testing::ValuesIn(kLogs),
+                         [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.name); });
+
+// ---- The origin's dimensions by orientation -------------------------------------------------
+
+// The line entity of each of the first two dimensions of a saved model's first section: the
+// origin point's dimensions to the references.
+std::vector<int> origin_dimension_lines(const std::string &model)
+{
+    std::vector<int> lines;
+    size_t from = model.find("\"dimensions\": [");
+    if (from == std::string::npos)
+        return lines;
+    static const std::regex first_ref(R"("refs": \[\s*\[\s*(\d+),)");
+    std::string rest = model.substr(from);
+    for (auto it = std::sregex_iterator(rest.begin(), rest.end(), first_ref); it != std::sregex_iterator() && lines.size() < 2;
+         ++it)
+        lines.push_back(std::stoi((*it)[1]));
+    return lines;
+}
+
+struct OrientCase {
+    const char *button;
+    int first_line;     // the section entity the first dimension of the origin goes to
+};
+
+// Entity 1 is the orientation reference's projection, entity 2 the dimensioning reference's:
+// Top and Bottom dimension the origin to the dimensioning reference first, Left and Right to
+// the orientation reference first.
+const OrientCase kOrients[] = {{"Top", 2}, {"Bottom", 2}, {"Left", 1}, {"Right", 1}};
+
+void PrintTo(const OrientCase &c, std::ostream *os)
+{
+    *os << c.button;
+}
+
+class OriginDimensions : public ::testing::TestWithParam<OrientCase> {};
+
+TEST_P(OriginDimensions, FollowTheOrientation)
+{
+    const OrientCase &c = GetParam();
+    Scratch scratch(std::string("orient-") + c.button);
+    Outcome r = run_text(scratch, std::string("mode part\n"
+                                              "button \"datum\" \"VyxTEXT\"\n"
+                                              "pick BLOCK_FRONT at 50 25 30\n"
+                                              "button \"TEXT DIR\" \"Okay\"\n"
+                                              "abort\n"
+                                              "button \"ORIENT REF\" \"") +
+                                      c.button +
+                                      "\"\n"
+                                      "pick BLOCK_TOP at 50 50 15\n"
+                                      "pick BLOCK_RIGHT at 100 25 15\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect section 16 solved\n"
+                                      "save done.json\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<int> expected = {c.first_line, 3 - c.first_line};
+    EXPECT_EQ(origin_dimension_lines(slurp(r.dir / "done.json")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, OriginDimensions, ::testing::ValuesIn(kOrients),
+                         [](const ::testing::TestParamInfo<OrientCase> &info) { return std::string(info.param.button); });
+
+// ---- The element tree that cannot be built --------------------------------------------------
+
+// The toolkit calls of a traced transcript after its first fault, up to the plug-in's stop.
+std::vector<std::string> calls_after_fault(const std::string &out)
+{
+    static const std::regex call(R"(^call: (\w+)$)");
+    std::vector<std::string> calls;
+    bool after = false;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (line.rfind("fault: ", 0) == 0)
+            after = true;
+        else if (line == "host: plug-in stopped")
+            after = false;
+        else if (after && std::regex_match(line, m, call))
+            calls.push_back(m[1]);
+    });
+    return calls;
+}
+
+struct TreeAddCase {
+    const char *element;
+    int adds_before;        // successful element adds before the one that fails
+    bool copy_owned;        // the sketch plane's copy is still the add-in's
+};
+
+// The adds of the tree in their order: 387, 511, 447, 724, 725, 448, 451, 452, 454, 455.
+const TreeAddCase kTreeAdds[] = {
+    {"e387", 0, true}, {"e511", 1, true}, {"e447", 2, true}, {"e724", 3, true}, {"e725", 4, true},
+    {"e448", 5, true}, {"e451", 6, true}, {"e452", 7, false}, {"e454", 8, false}, {"e455", 9, false},
+};
+
+void PrintTo(const TreeAddCase &c, std::ostream *os)
+{
+    *os << c.element;
+}
+
+class TreeAdd : public ::testing::TestWithParam<TreeAddCase> {};
+
+// A failed add frees the element it made, then the tree, then the sketch plane's copy while the
+// tree has not taken it yet; nothing else is called before the create ends.
+TEST_P(TreeAdd, FreesTheTreeThenTheCopy)
+{
+    const TreeAddCase &c = GetParam();
+    Scratch scratch(std::string("tree-add-") + c.element);
+    Outcome r = run_text(scratch,
+                         "mode part\n"
+                         "button \"datum\" \"VyxTEXT\"\n"
+                         "pick BLOCK_FRONT at 50 25 30\n"
+                         "button \"TEXT DIR\" \"Okay\"\n"
+                         "fail ProElemtreeElementAdd PRO_TK_GENERAL_ERROR after " + std::to_string(c.adds_before) + "\n"
+                         "pick BLOCK_TOP at 50 50 15\n"
+                         "expect calls ProFeatureCreate 0\n",
+                         "--trace");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<std::string> expected = {"ProElementFree", "ProElementFree"};
+    if (c.copy_owned) {
+        expected.push_back("ProSelectionUnhighlight");
+        expected.push_back("ProSelectionFree");
+    }
+    EXPECT_EQ(calls_after_fault(r.out), expected) << r.out;
+    EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, TreeAdd, ::testing::ValuesIn(kTreeAdds),
+                         [](const ::testing::TestParamInfo<TreeAddCase> &info) { return std::string(info.param.element); });
 
 // ---- Every call failing in turn -------------------------------------------------------------
 

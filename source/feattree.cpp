@@ -75,8 +75,13 @@ PickKind PlaneNormalGet(ProSelection pick, double normal[3])
         return PICK_NOT_PLANE;
     ProGeomitemdata *gdata = nullptr;
     STATUS_CHECK( ProSurfaceDataGet( surf, &gdata ) );
-    if (last_status != PRO_TK_NO_ERROR || gdata == nullptr || gdata->data.p_surface_data == nullptr)
+    if (last_status != PRO_TK_NO_ERROR || gdata == nullptr)
         return PICK_NOT_PLANE;
+    if (gdata->data.p_surface_data == nullptr) {
+        // Data without a surface is released all the same.
+        STATUS_CHECK( ProGeomitemdataFree( &gdata ) );
+        return PICK_NOT_PLANE;
+    }
     Vec3dCopy(normal, gdata->data.p_surface_data->srf_shape.plane.e3);
     STATUS_CHECK( ProGeomitemdataFree( &gdata ) );
     return PICK_PLANE;

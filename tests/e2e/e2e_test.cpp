@@ -119,25 +119,6 @@ bool only_leaks(const Outcome &r)
     return true;
 }
 
-// The calls of the add-in's modules that are still to be built answer PRO_TK_NOT_IMPLEMENTED;
-// their log lines name them.
-std::string unbuilt_calls(const Outcome &r)
-{
-    std::set<std::string> calls;
-    std::istringstream in(r.log);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("(PRO_TK_NOT_IMPLEMENTED)") == std::string::npos)
-            continue;
-        size_t paren = line.find('(');
-        calls.insert(line.substr(0, paren));
-    }
-    std::string all;
-    for (auto &c : calls)
-        all += (all.empty() ? "" : ", ") + c;
-    return all;
-}
-
 // The feature lines of the transcript that the checks below follow.
 const std::regex kCreatedIncomplete(R"(^feature: feature (\d+) \(DATUM CURVE\) created incomplete)");
 const std::regex kCompleted(R"(^feature: feature (\d+) redefined: complete)");
@@ -378,8 +359,6 @@ TEST_P(Sessions, RunToTheirEnd)
         GTEST_SKIP() << "needs DejaVu Sans (" << kDejaVu << ") from the Debian package " << kDejaVuPackage;
     Scratch scratch(c.name);
     Outcome r = run_case(c, scratch);
-    if (!unbuilt_calls(r).empty())
-        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(r) << "\n" << r.err;
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_FALSE(crashed(r)) << r.err;
     EXPECT_EQ(r.out.find("not released by the plug-in"), std::string::npos) << r.out;
@@ -817,8 +796,6 @@ TEST_P(Sweep, EveryCallFailingInTurn)
             out << (line.rfind("render ", 0) == 0 ? "# " + line : line) << "\n";
     }
     Outcome clean = run_host(scratch.root() / "clean", scratch.exec_path(), session);
-    if (!unbuilt_calls(clean).empty())
-        GTEST_SKIP() << "waits for modules still to be built: " << unbuilt_calls(clean);
     ASSERT_EQ(clean.status, 0) << clean.err << clean.out;
     const long calls = session_calls(clean.out);
     ASSERT_GT(calls, 10);

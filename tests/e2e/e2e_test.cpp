@@ -300,6 +300,7 @@ void example_files(const Outcome &r)
     EXPECT_NE(r.inf.find("hershey-simplex.nlf"), std::string::npos) << r.inf;
     EXPECT_NE(slurp(r.dir / "lettering.json").find("\"VyxTEXT_id_16\""), std::string::npos);
     EXPECT_NE(slurp(r.dir / "lettering.svg").find("<svg"), std::string::npos);
+    EXPECT_NE(slurp(r.dir / "lettering-text.svg").find("<svg"), std::string::npos);
 }
 
 struct SessionCase {

@@ -39,9 +39,9 @@ for ses in "$top"/tests/e2e/sessions/*.ses; do
     dest="$out/$name/$kind"
     mkdir -p "$dest"
     echo "$rc" > "$dest/status"
-    # Paths of the scratch directory differ from run to run.
-    for f in out.txt err.txt; do sed "s#$work#WORK#g" "$work/$f" > "$dest/$f"; done
-    [ -f "$work/vyxtext.err" ] && sed -E -e "s#$work#WORK#g" \
+    # Paths of the scratch directory, the build and the checkout differ from run to run.
+    for f in out.txt err.txt; do sed -e "s#$work#WORK#g" -e "s#$build#BUILD#g" -e "s#$top#TOP#g" "$work/$f" > "$dest/$f"; done
+    [ -f "$work/vyxtext.err" ] && sed -E -e "s#$work#WORK#g" -e "s#$build#BUILD#g" -e "s#$top#TOP#g" \
         -e 's/\( [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} +[0-9:]{8} \)/( BUILD )/' "$work/vyxtext.err" > "$dest/vyxtext.err"
     for f in "$work"/*; do
       case "$(basename "$f")" in

@@ -677,7 +677,103 @@ TEST_P(OriginDimensions, FollowTheOrientation)
     EXPECT_EQ(origin_dimension_lines(slurp(r.dir / "done.json")), expected);
 }
 
+// The Done of a modify and of a redefine puts a new origin point in place of the old one: its
+// two dimensions go to the references in the order the create gave them.
+TEST_P(OriginDimensions, FollowTheOrientationInModifyAndRedefine)
+{
+    const OrientCase &c = GetParam();
+    Scratch scratch(std::string("orient-edit-") + c.button);
+    Outcome r = run_text(scratch, std::string("mode part\n"
+                                              "button \"datum\" \"VyxTEXT\"\n"
+                                              "pick BLOCK_FRONT at 50 25 30\n"
+                                              "button \"TEXT DIR\" \"Okay\"\n"
+                                              "abort\n"
+                                              "button \"ORIENT REF\" \"") +
+                                      c.button +
+                                      "\"\n"
+                                      "pick BLOCK_TOP at 50 50 15\n"
+                                      "pick BLOCK_RIGHT at 100 25 15\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "button \"part\" \"VyxT Modify\"\n"
+                                      "pick VyxTEXT_id_16\n"
+                                      "button \"VYXT MODIFY\" \"Size\"\n"
+                                      "type 8\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect param 16 VYXT_SIZE double 8\n"
+                                      "expect section 16 solved\n"
+                                      "save modified.json\n"
+                                      "button \"feat\" \"VyxT Redefine\"\n"
+                                      "pick VyxTEXT_id_16\n"
+                                      "button \"VYX TEXT\" \"Text Line\"\n"
+                                      "type NORVEL 2\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect param 16 VYXT_LINE string \"NORVEL 2\"\n"
+                                      "expect section 16 solved\n"
+                                      "save redefined.json\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    std::vector<int> expected = {c.first_line, 3 - c.first_line};
+    EXPECT_EQ(origin_dimension_lines(slurp(r.dir / "modified.json")), expected);
+    EXPECT_EQ(origin_dimension_lines(slurp(r.dir / "redefined.json")), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(E2E, OriginDimensions, ::testing::ValuesIn(kOrients),
+                         [](const ::testing::TestParamInfo<OrientCase> &info) { return std::string(info.param.button); });
+
+// ---- The orientation offered by the next create ---------------------------------------------
+
+// The buttons that the orientation menu was pushed, in the order of the transcript.
+std::vector<std::string> pushed_orientations(const std::string &out)
+{
+    static const std::regex pushed(R"re(^pushed: "ORIENT REF" "(\w+)"$)re");
+    std::vector<std::string> buttons;
+    each_line(out, [&](const std::string &line) {
+        std::smatch m;
+        if (std::regex_search(line, m, pushed))
+            buttons.push_back(m[1]);
+    });
+    return buttons;
+}
+
+class NextOrientation : public ::testing::TestWithParam<OrientCase> {};
+
+// The first create offers Top; the user tries another orientation first, then makes the text
+// with the case's one: the next create offers that one.
+TEST_P(NextOrientation, IsTheLastOneChosen)
+{
+    const OrientCase &c = GetParam();
+    // The orientation tried first: the one before the case's in the menu, Right before Top.
+    const char *before = "Right";
+    for (size_t i = 1; i < std::size(kOrients); ++i)
+        if (std::string(kOrients[i].button) == c.button)
+            before = kOrients[i - 1].button;
+    Scratch scratch(std::string("orient-next-") + c.button);
+    Outcome r = run_text(scratch, std::string("mode part\n"
+                                              "button \"datum\" \"VyxTEXT\"\n"
+                                              "pick BLOCK_FRONT at 50 25 30\n"
+                                              "button \"TEXT DIR\" \"Okay\"\n"
+                                              "abort\n"
+                                              "button \"ORIENT REF\" \"") +
+                                      before +
+                                      "\"\n"
+                                      "abort\n"
+                                      "button \"ORIENT REF\" \"" +
+                                      c.button +
+                                      "\"\n"
+                                      "pick BLOCK_TOP at 50 50 15\n"
+                                      "pick BLOCK_RIGHT at 100 25 15\n"
+                                      "button \"DONE/QUIT\" \"Done\"\n"
+                                      "expect feature VyxTEXT_id_16 complete\n"
+                                      "button \"datum\" \"VyxTEXT\"\n"
+                                      "pick BLOCK_FRONT at 50 25 30\n"
+                                      "button \"TEXT DIR\" \"Okay\"\n"
+                                      "abort\n"
+                                      "button \"ORIENT REF\" \"Quit\"\n"
+                                      "expect menu \"ORIENT REF\" closed\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(pushed_orientations(r.out), (std::vector<std::string>{"Top", c.button})) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, NextOrientation, ::testing::ValuesIn(kOrients),
                          [](const ::testing::TestParamInfo<OrientCase> &info) { return std::string(info.param.button); });
 
 // ---- The element tree that cannot be built --------------------------------------------------

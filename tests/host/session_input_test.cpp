@@ -127,10 +127,19 @@ TEST_F(SessionInput, ASessionFileIsReadWithALimit)
 {
     const std::string dir = scratch("dir");
     std::system(("mkdir -p '" + dir + "'").c_str());
+    // A session of exactly the limit, and one of a byte more: a line to run, then a comment
+    // that fills the file.
+    const std::string at_limit = dir + "/at-limit.ses", over = dir + "/over.ses";
+    for (const auto &[path, size] : {std::pair{at_limit, max_session_size}, std::pair{over, max_session_size + 1}}) {
+        const std::string head = "type ok\n#";
+        std::ofstream(path, std::ios::binary) << head << std::string(size - head.size() - 1, 'x') << "\n";
+    }
     const struct {
         std::string path;
-        std::string error;
+        std::string error;   // "" when it is read
     } cases[] = {
+        {at_limit, ""},
+        {over, over + ": larger than the session file may be (16 MiB)"},
         {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
         {dir, dir + ": is a directory, not the session file"},
         {dir + "/missing.ses", dir + "/missing.ses: cannot be opened: No such file or directory"},
@@ -138,11 +147,17 @@ TEST_F(SessionInput, ASessionFileIsReadWithALimit)
     for (const auto &c : cases) {
         try {
             session().load_file(c.path);
-            ADD_FAILURE() << "accepted " << c.path;
+            EXPECT_EQ(c.error, "") << "accepted " << c.path;
+            char16_t buf[4] = {};
+            EXPECT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
+            EXPECT_EQ(to_utf8(buf), "ok");
         } catch (const SessionError &e) {
             EXPECT_EQ(e.what(), c.error);
         }
     }
+    std::remove(at_limit.c_str());
+    std::remove(over.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)

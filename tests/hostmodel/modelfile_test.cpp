@@ -1,5 +1,7 @@
 // The model file: a save and a load give the same model; a broken, truncated or foreign file
-// is refused with a message naming the file and what is wrong, and the open model stays.
+// is refused with a message naming the file and what is wrong, and the open model stays; the
+// nesting and tree depth limits hold at their exact values; a solved section's dimension values
+// are measured from its geometry.
 
 #include "fixture.h"
 
@@ -259,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "model.features[4].section.dimensions[1].value: 123.5, and the geometry measures 5"},
         Inconsistent{"PlaneAxesParallel", [](nlohmann::json &j) { j["model"]["surfaces"][0]["e2"] = {1.0, 0.0, 0.0}; },
                      nullptr, "model.surfaces[0].e2: not perpendicular to e1"},
+        Inconsistent{"PlaneAxesAtAnObtuseAngle",
+                     [](nlohmann::json &j) { j["model"]["surfaces"][0]["e2"] = {-0.6, 0.8, 0.0}; }, nullptr,
+                     "model.surfaces[0].e2: not perpendicular to e1"},
         Inconsistent{"PlaneAxisOfZeroLength", [](nlohmann::json &j) { j["model"]["surfaces"][1]["e1"] = {0.0, 0.0, 0.0}; },
                      nullptr, "model.surfaces[1].e1: not of unit length"},
         Inconsistent{"NormalNotTheCrossOfTheAxes",
@@ -266,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "model.surfaces[0].e3: not e1 x e2"},
         Inconsistent{"AnEmptyExtent", [](nlohmann::json &j) { j["model"]["surfaces"][2]["uv"] = {5.0, 0.0, 5.0, 10.0}; },
                      nullptr, "model.surfaces[2].uv: an empty extent"},
+        Inconsistent{"AnExtentEmptyInV",
+                     [](nlohmann::json &j) { j["model"]["surfaces"][2]["uv"] = {0.0, 5.0, 10.0, 5.0}; }, nullptr,
+                     "model.surfaces[2].uv: an empty extent"},
         Inconsistent{"APickPointOffThePlane",
                      [](nlohmann::json &j) { j["model"]["surfaces"][0]["pick_point"] = {0.0, 0.0, 5.0}; }, nullptr,
                      "model.surfaces[0].pick_point: not on the surface"},
@@ -304,7 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
                          std::string u = t;
                          return u.replace(u.find("\"radius\": 0.0"), 13, "\"radius\": 1e999");
                      },
-                     "not a model file (broken or cut short) at model.surfaces[0].radius: number overflow"}),
+                     "not a model file (broken or cut short) at model.surfaces[0].radius: number overflow"},
+        Inconsistent{"ANumberOutOfRangeInTheSecondSurface", nullptr,
+                     [](const std::string &t) {
+                         std::string u = t;
+                         size_t second = u.find("\"radius\": 0.0", u.find("\"radius\": 0.0") + 1);
+                         return second == std::string::npos ? u : u.replace(second, 13, "\"radius\": 1e999");
+                     },
+                     "not a model file (broken or cut short) at model.surfaces[1].radius: number overflow"}),
     [](const ::testing::TestParamInfo<Inconsistent> &i) { return std::string(i.param.name); });
 
 TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
@@ -413,6 +428,44 @@ TEST_F(ModelFiles, ASaveKeepsTheModeAndTheLinkOfWhatItReplaces)
     for (auto &entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".vyxhost-save"), std::string::npos) << entry.path();
     fs::remove_all(dir);
+}
+
+TEST_F(ModelFiles, ADocumentAtTheNestingLimitIsReadAndOneLevelMoreIsRefused)
+{
+    // A key the reader does not look at, holding lists inside lists: the innermost of 200 is
+    // nested 200 levels below the document's object, the innermost of 201 one level more.
+    build();
+    const std::string good = model_to_text(model());
+    ASSERT_EQ(good[0], '{');
+    auto with_lists = [&](int lists) {
+        return "{\"extra\": " + std::string(lists, '[') + std::string(lists, ']') + ", " + good.substr(1);
+    };
+    std::string error;
+    std::unique_ptr<Model> at_limit = model_from_text(with_lists(200), "deep.json", error);
+    ASSERT_NE(at_limit, nullptr) << error;
+    EXPECT_EQ(model_to_text(*at_limit), good);
+    EXPECT_EQ(model_from_text(with_lists(201), "deeper.json", error), nullptr);
+    std::string place = "extra";
+    for (int k = 0; k < 200; ++k)
+        place += "[0]";
+    EXPECT_EQ(error, "deeper.json: " + place + ": nested deeper than 200 levels");
+}
+
+TEST_F(ModelFiles, ASolvedSectionsDimensionWithoutAValueGetsItsMeasuredValue)
+{
+    // The values of a solved section are measured from its geometry: a file that leaves them
+    // out reads as the one that gives them.
+    build();
+    const std::string good = model_to_text(model());
+    nlohmann::json j = nlohmann::json::parse(good);
+    ASSERT_TRUE(text_section(j)["solved"].get<bool>());
+    ASSERT_FALSE(text_section(j)["dimensions"].empty());
+    for (auto &d : text_section(j)["dimensions"])
+        d["value"] = nullptr;
+    std::string error;
+    std::unique_ptr<Model> m = model_from_text(j.dump(1, '\t'), "unmeasured.json", error);
+    ASSERT_NE(m, nullptr) << error;
+    EXPECT_EQ(model_to_text(*m), good);
 }
 
 }  // namespace

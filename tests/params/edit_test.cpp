@@ -1,6 +1,7 @@
 // Modify and redefine: the pick through the filter, the parameters and the text data, the
-// section tests, the origin read back; the Done that replaces the text entities in place and
-// redefines the feature, with fewer, as many or more entities; each failure leaving the feature
+// section tests, the origin read back (kept where the reference lines no longer cross); the
+// Done that replaces the text entities in place and redefines the feature, with fewer, as many
+// or more entities, keeping the name the user gave it; each failure leaving the feature
 // exactly as it was, nothing allocated left behind; and every call failing in turn through the
 // selection and through the Done.
 
@@ -201,6 +202,68 @@ TEST_F(Edit, AFailedOriginReadBackEndsTheSelection)
     EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
     EXPECT_EQ(Unreleased(), "");
 }
+
+// Modify and redefine alike.
+struct EditModeCase {
+    const char *name;
+    int mode;
+};
+
+// The case's name, for the test listing.
+void PrintTo(const EditModeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EditMode : public Edit, public testing::WithParamInterface<EditModeCase> {};
+
+// A feature the user renamed keeps that name through the Done: only a create names it.
+TEST_P(EditMode, TheFeatureKeepsTheNameTheUserGaveIt)
+{
+    int id = CreateFeature();
+    ProFeature handle{PRO_FEATURE, id, vyx_text_feature.owner};
+    ASSERT_EQ(ProModelitemNameSet(&handle, u"LOGO"), PRO_TK_NO_ERROR);
+    ASSERT_EQ(Select(id, GetParam().mode), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    EXPECT_EQ(Done(), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(Param(id, "VYXT_SIZE"), "double 20");
+    EXPECT_EQ(vyx::host::to_utf8(feature(id)->name), "LOGO");
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// Reference lines that no longer cross (the section edited so that the dimensioning
+// reference's projection runs beside the other) leave the origin at its earlier value: the
+// selection goes on, and the Done rebuilds the text there.
+TEST_P(EditMode, ParallelReferencesKeepTheEarlierOrigin)
+{
+    int id = CreateFeature();
+    vyx::host::SecEntity *moved = feature(id)->section->entity(ref2_id);
+    ASSERT_NE(moved, nullptr);
+    const double end1[2] = {-20, 30}, end2[2] = {20, 30};
+    std::memcpy(moved->rec.line.end1, end1, sizeof end1);
+    std::memcpy(moved->rec.line.end2, end2, sizeof end2);
+    origin_in_sketch[0] = 7;
+    origin_in_sketch[1] = -3;
+    ASSERT_EQ(Select(id, GetParam().mode), PRO_TK_NO_ERROR) << err_;
+    EXPECT_NE(log_.find("intersection: 0 , origin [7.000000,-3.000000]\n"), std::string::npos) << log_;
+    EXPECT_EQ(origin_in_sketch[0], 7);
+    EXPECT_EQ(origin_in_sketch[1], -3);
+    EXPECT_NE(element_tree, nullptr);
+    EXPECT_EQ((model().highlights[{PRO_FEATURE, id}]), PRO_COLOR_WARNING);
+    const std::vector<int> ids = SectionIds(id);
+    EXPECT_EQ(Done(), PRO_TK_NO_ERROR) << err_;
+    const vyx::host::SecEntity *origin = feature(id)->section->entity(ids[2]);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->type(), ENTTYPE_POINT);
+    EXPECT_DOUBLE_EQ(origin->rec.point.pnt[0], 7);
+    EXPECT_DOUBLE_EQ(origin->rec.point.pnt[1], -3);
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EditMode,
+                         testing::Values(EditModeCase{"Modify", EDIT_MODE_MODIFY},
+                                         EditModeCase{"Redefine", EDIT_MODE_REDEFINE}),
+                         [](const testing::TestParamInfo<EditModeCase> &i) { return std::string(i.param.name); });
 
 // The calls of a traced stretch that are named in calls, in the order they were made.
 std::vector<std::string> CallsAmong(const std::set<std::string> &calls)

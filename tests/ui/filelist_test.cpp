@@ -1,8 +1,9 @@
 // The font menu: line fonts first, then TrueType fonts, with full names or "N/A" as help; no
-// choice keeps the font; a choice loads the text again, also one that cannot be opened; names
-// that the path, the font file field or the font parameter cannot hold (or that are no valid
-// UTF-8) are left out and logged, never cut; the host's list of chosen strings is not the
-// add-in's to release; every call failing in turn.
+// choice keeps the font; a choice loads the text again, also one that cannot be opened, once
+// the old font's text data (empty or not) is released; names that the path, the font file
+// field or the font parameter cannot hold (or that are no valid UTF-8) are left out and
+// logged, never cut; the host's list of chosen strings is not the add-in's to release; every
+// call failing in turn.
 
 #include "ui_test_util.h"
 
@@ -113,6 +114,48 @@ TEST_F(FontMenu, ChoiceThatCannotBeOpenedKeepsItsName)
     EXPECT_EQ(Messages(), std::vector<std::string>{"VYXTEXT Unable to open font file %0s"});
     EXPECT_EQ(Textdata.char_count, 0);
 }
+
+// ---- The text data of the old font -----------------------------------------------------------
+
+struct OldTextCase {
+    const char *name;
+    std::u16string text;
+};
+
+// The case's name, for the test listing.
+void PrintTo(const OldTextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FontMenuOldText : public FontMenu, public testing::WithParamInterface<OldTextCase> {};
+
+// The text data of the old font is released (its log line written) before the chosen font is
+// read, whether or not it holds any character.
+TEST_P(FontMenuOldText, IsReleasedBeforeTheNewFontIsRead)
+{
+    Write(NamedFont(u"Old Type"), "old.ttf");
+    Write(NamedFont(u"Sea Type"), "c.ttf");
+    std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "old.ttf");
+    SetText(GetParam().text);
+    ASSERT_EQ(Build(), PRO_TK_NO_ERROR) << err_;
+    ASSERT_EQ(Textdata.char_count, (int)GetParam().text.size());
+    std::string log = Press("choose c.ttf");
+    const size_t chosen = log.find("\n Selected font file is: c.ttf\n");
+    ASSERT_NE(chosen, std::string::npos) << log;
+    const size_t released = log.find("TextdataDone\n", chosen);
+    const size_t read = log.find("TTF_initialize ( " + FontsDir() + "c.ttf )\n", chosen);
+    ASSERT_NE(released, std::string::npos) << log;
+    ASSERT_NE(read, std::string::npos) << log;
+    EXPECT_LT(released, read) << log;
+    EXPECT_STREQ(TTF_s_f.font_name, "Sea Type");
+    EXPECT_EQ(Textdata.char_count, (int)GetParam().text.size());
+    ExpectNothingUnreleased(GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FontMenuOldText,
+                         testing::Values(OldTextCase{"ThreeLetters", u"MAV"}, OldTextCase{"Empty", u""}),
+                         [](const testing::TestParamInfo<OldTextCase> &i) { return std::string(i.param.name); });
 
 TEST_F(FontMenu, AbortedMenuKeepsTheFont)
 {

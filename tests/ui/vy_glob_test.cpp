@@ -1,8 +1,9 @@
 // The information report: the whole file and the information window; the copyright wrap (at
 // the last blank within 68 characters, at 68 characters without one, never inside a UTF-8
-// character); a text line of characters of three bytes; values outside their ranges; a font
-// that cannot be opened; an empty text; an entity count that fails; a report file that cannot
-// be written (nothing shown, the button left highlighted); every call failing in turn.
+// character; control characters and DEL show as blanks); a text line of characters of three
+// bytes; values outside their ranges; a font that cannot be opened; an empty text; an entity
+// count that fails; a report file that cannot be written (nothing shown, the button left
+// highlighted); every call failing in turn.
 
 #include "ui_test_util.h"
 
@@ -179,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {Label(Times("\xC3\xA9", 40)), Indent(Times("\xC3\xA9", 30))}},
         CopyrightCase{"TwoByteCharactersNeverSplit", Times("\xC3\xA9", 100), {Label(e68), Indent(e32)}},
         CopyrightCase{"LineBreakShowsAsBlank", "Line one\nLine\ttwo", {Label("Line one Line two")}},
+        CopyrightCase{"DeleteShowsAsBlank", "Line\x7Fone", {Label("Line one")}},
         CopyrightCase{"Longest",
                       Times("word56789 ", 24) + "end456789",
                       {Label(kSixWords), Indent(kSixWords), Indent(kSixWords), Indent(kSixWords), Indent("end456789")}}),

@@ -747,6 +747,14 @@ TEST_P(TreeAdd, FreesTheTreeThenTheCopy)
 INSTANTIATE_TEST_SUITE_P(E2E, TreeAdd, ::testing::ValuesIn(kTreeAdds),
                          [](const ::testing::TestParamInfo<TreeAddCase> &info) { return std::string(info.param.element); });
 
+// ---- Edits and Dones that fail -----------------------------------------------------------------
+
+const SessionCase kFailureSessions[] = {
+    {"done-count-failed", false, no_check},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2EFailures, Sessions, ::testing::ValuesIn(kFailureSessions), case_name);
+
 // ---- Every call failing in turn -------------------------------------------------------------
 
 struct SweepCase {

@@ -302,6 +302,36 @@ ProError ReferenceLineGet(ProSection sec, int id, double p[2], double d[2])
     return PRO_TK_NO_ERROR;
 }
 
+// The origin read back from the two reference lines of the section: 0 with *intersect telling
+// whether they cross (origin_in_sketch is then their crossing, else it keeps its value), or the
+// status of the call that failed, the origin untouched.
+ProError SectionOriginRead(int *intersect)
+{
+    *intersect = 0;
+    ProIntlist id_list = nullptr;
+    int id_num = 0;
+    if (ProError st = EntityIdsGet(section, &id_list, &id_num))
+        return st;
+    if (id_num < 2) {
+        EntityIdsFree(&id_list);
+        return PRO_TK_NOT_VALID;
+    }
+    int r1_id = id_list[0], r2_id = id_list[1];
+    EntityIdsFree(&id_list);
+
+    double p1[2], d1[2], p2[2], d2[2];
+    if (ProError st = ReferenceLineGet(section, r2_id, p1, d1))
+        return st;
+    if (ProError st = ReferenceLineGet(section, r1_id, p2, d2))
+        return st;
+    double crossing[2] = {0.0, 0.0};
+    *intersect = LinesIntersect2d(p1, d1, p2, d2, crossing);
+    if (*intersect)
+        Pnt2dCopy(origin_in_sketch, crossing);
+    LogPrint("intersection: %d , origin [%f,%f]\n", *intersect, origin_in_sketch[0], origin_in_sketch[1]);
+    return PRO_TK_NO_ERROR;
+}
+
 // Frees element_tree through the status check; only the Quit's ElementTreeFree goes without.
 void ElementTreeRelease(void)
 {
@@ -666,27 +696,14 @@ int VyxTextFeatureSetSection(void)
 
 int VyxTextFeatureGetSectionOrigin(void)
 {
-    ProIntlist id_list = nullptr;
-    int id_num = 0;
-    if (ProError st = EntityIdsGet(section, &id_list, &id_num))
+    int intersect = 0;
+    ProError st = SectionOriginRead(&intersect);
+    // Only the intersection says that the lines do not cross: a call that failed with the same
+    // status must not pass for it, or the origin of an earlier command would be taken.
+    if (st == PRO_TK_BAD_INPUTS)
+        return PRO_TK_GENERAL_ERROR;
+    if (st != PRO_TK_NO_ERROR)
         return st;
-    if (id_num < 2) {
-        EntityIdsFree(&id_list);
-        return PRO_TK_NOT_VALID;
-    }
-    int r1_id = id_list[0], r2_id = id_list[1];
-    EntityIdsFree(&id_list);
-
-    double p1[2], d1[2], p2[2], d2[2];
-    if (ProError st = ReferenceLineGet(section, r2_id, p1, d1))
-        return st;
-    if (ProError st = ReferenceLineGet(section, r1_id, p2, d2))
-        return st;
-    double crossing[2] = {0.0, 0.0};
-    int intersect = LinesIntersect2d(p1, d1, p2, d2, crossing);
-    if (intersect)
-        Pnt2dCopy(origin_in_sketch, crossing);
-    LogPrint("intersection: %d , origin [%f,%f]\n", intersect, origin_in_sketch[0], origin_in_sketch[1]);
     return intersect ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
 }
 

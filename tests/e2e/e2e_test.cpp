@@ -749,7 +749,35 @@ INSTANTIATE_TEST_SUITE_P(E2E, TreeAdd, ::testing::ValuesIn(kTreeAdds),
 
 // ---- Edits and Dones that fail -----------------------------------------------------------------
 
+// The origin point of each text section of a saved model, in the order of the features: the
+// first point entity after each section's "entities".
+std::vector<std::pair<double, double>> origin_points(const std::string &model)
+{
+    static const std::regex point(R"("kind": "point",\s*"pnt": \[\s*(-?[\d.]+),\s*(-?[\d.]+)\s*\])");
+    std::vector<std::pair<double, double>> points;
+    for (size_t at = model.find("\"entities\": ["); at != std::string::npos; at = model.find("\"entities\": [", at + 1)) {
+        std::smatch m;
+        std::string rest = model.substr(at);
+        if (std::regex_search(rest, m, point))
+            points.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    }
+    return points;
+}
+
+// A failed read-back of the origin moves no feature: the model after the refused modify is the
+// one before, both origins where they were; the modify after it keeps the first in place.
+void origins_stay(const Outcome &r)
+{
+    std::string before = slurp(r.dir / "before.json");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before, slurp(r.dir / "after.json"));
+    const std::vector<std::pair<double, double>> both = {{100, 50}, {0, 0}};
+    EXPECT_EQ(origin_points(slurp(r.dir / "after.json")), both);
+    EXPECT_EQ(origin_points(slurp(r.dir / "modified.json")), both);
+}
+
 const SessionCase kFailureSessions[] = {
+    {"edit-origin-failed", false, origins_stay},
     {"done-count-failed", false, no_check},
 };
 

@@ -202,6 +202,87 @@ TEST_F(Edit, AFailedOriginReadBackEndsTheSelection)
     EXPECT_EQ(Unreleased(), "");
 }
 
+// A call of the origin's read-back that fails with PRO_TK_BAD_INPUTS, the status by which the
+// intersection says that the lines do not cross, is a failure all the same: the selection
+// ends with its clean-up and the origin of the command before stays unused.
+struct OriginFault {
+    const char *name;
+    const char *call;
+    int after;  // calls of it that succeed first (a modify's two section tests each list the ids)
+};
+
+void PrintTo(const OriginFault &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OriginCallFails : public Edit, public testing::WithParamInterface<OriginFault> {};
+
+TEST_P(OriginCallFails, IsNoParallelReferences)
+{
+    const OriginFault &c = GetParam();
+    int id = CreateFeature();
+    origin_in_sketch[0] = -100;
+    origin_in_sketch[1] = -40;
+    vyx::host::faults().inject(c.call, PRO_TK_BAD_INPUTS, 1, c.after);
+    EXPECT_NE(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR);
+    EXPECT_TRUE(FaultTaken());
+    EXPECT_EQ(origin_in_sketch[0], -100);
+    EXPECT_EQ(origin_in_sketch[1], -40);
+    EXPECT_EQ(element_tree, nullptr);
+    EXPECT_EQ(Textdata.char_count, 0);
+    EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
+    EXPECT_EQ(model().highlights.count({PRO_FEATURE, id}), 0u);
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OriginCallFails,
+                         testing::Values(OriginFault{"EntityIds", "ProSectionEntityIdsGet", 2},
+                                         OriginFault{"FirstEval", "ProSectionEntityEval", 0},
+                                         OriginFault{"LastEval", "ProSectionEntityEval", 3}),
+                         [](const testing::TestParamInfo<OriginFault> &i) { return std::string(i.param.name); });
+
+// The read-back itself never gives a failed call's PRO_TK_BAD_INPUTS as its own.
+TEST_F(Edit, TheOriginReadBackNeverPassesAFailureForParallelLines)
+{
+    int id = CreateFeature();
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    vyx::host::faults().inject("ProSectionEntityEval", PRO_TK_BAD_INPUTS);
+    {
+        Capture log;
+        int st = VyxTextFeatureGetSectionOrigin();
+        EXPECT_NE(st, PRO_TK_NO_ERROR);
+        EXPECT_NE(st, PRO_TK_BAD_INPUTS);
+    }
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// Reference lines that no longer cross: the selection goes on, the origin keeps its value and
+// the log line carries 0.
+TEST_F(Edit, ParallelReferencesKeepTheOrigin)
+{
+    int id = CreateFeature();
+    // The dimensioning reference's projection turned parallel to the orientation reference's.
+    auto &ents = feature(id)->section->entities;
+    ASSERT_GE(ents.size(), 2u);
+    vyx::host::SecEntity &r2 = *ents[1];
+    const vyx::host::SecEntity &r1 = *ents[0];
+    ASSERT_EQ(r2.type(), ENTTYPE_LINE);
+    for (int k = 0; k < 2; k++) {
+        r2.rec.line.end1[k] = r1.rec.line.end1[k] + (k == 0 ? 0.0 : 7.0);
+        r2.rec.line.end2[k] = r1.rec.line.end2[k] + (k == 0 ? 0.0 : 7.0);
+    }
+    origin_in_sketch[0] = 12;
+    origin_in_sketch[1] = 34;
+    ASSERT_EQ(Select(id, EDIT_MODE_REDEFINE), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(origin_in_sketch[0], 12);
+    EXPECT_EQ(origin_in_sketch[1], 34);
+    EXPECT_NE(log_.find("intersection: 0 , origin [12.000000,34.000000]\n"), std::string::npos) << log_;
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
+
 // The calls of a traced stretch that are named in calls, in the order they were made.
 std::vector<std::string> CallsAmong(const std::set<std::string> &calls)
 {

@@ -559,9 +559,15 @@ int VyxTextFeatureSelect(ProFeature *feature, int test_data)
         return last_status;
     *feature = picked;
 
+    // The user picked a text feature: a stored value that is refused, like a section that does
+    // not fit (below), ends the command with the message that the feature cannot be edited,
+    // not in silence.
     STATUS_CHECK(ZOK_FeatureReadVyxTextParameter( feature, &transform, &Textdata, &TTF_s_f ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
+    if (last_status != PRO_TK_NO_ERROR) {
+        int status = last_status;
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Error in section" ));
+        return status;
+    }
 
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Testing section" ));
     STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
@@ -577,7 +583,7 @@ int VyxTextFeatureSelect(ProFeature *feature, int test_data)
 
     STATUS_CHECK(VyxTextFeatureGetSection());
     if (last_status != PRO_TK_NO_ERROR)
-        return SelectAbandon(PRO_TK_GENERAL_ERROR, 0);
+        return SelectAbandon(PRO_TK_GENERAL_ERROR, 1);
 
     if (test_data)
         STATUS_CHECK(ZOK_SectionDataTest( section, &Textdata ));

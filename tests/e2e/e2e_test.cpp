@@ -779,6 +779,7 @@ void origins_stay(const Outcome &r)
 const SessionCase kFailureSessions[] = {
     {"edit-origin-failed", false, origins_stay},
     {"done-count-failed", false, no_check},
+    {"edit-refused-message", false, no_check},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2EFailures, Sessions, ::testing::ValuesIn(kFailureSessions), case_name);

@@ -1,8 +1,9 @@
 // Feature parameters and the editing of an existing text feature.
 //
 // The twelve parameters (param_names, param_type): writing one and all of them (the create also
-// names its feature), reading one and all of them, and the identity check that the selection
-// filter makes on VYXT_ID. Then modify and redefine: the pick of a text feature, its section
+// names its feature; a parameter found with another type is deleted and created again),
+// reading one and all of them, and the identity check that the selection filter makes on
+// VYXT_ID. Then modify and redefine: the pick of a text feature, its section
 // found in a copy of its element tree and tested against the add-in's layout, the origin read
 // back from the two reference lines, and the redefinition that hangs the rebuilt section into
 // the tree, redefines the feature and writes the parameters again.
@@ -165,16 +166,52 @@ ProError ParameterGet(ProFeature *feature, int index, ProParamvalue *value)
     return last_status;
 }
 
-// Sets parameter index to value, or creates it when the feature has none of that name.
+// Whether the parameter the feature holds has another type than value: PRO_TK_NO_ERROR with
+// *differs set, or the status of the look-up that failed.
+ProError ParameterTypeDiffers(ProParameter *param, const ProParamvalue *value, int *differs)
+{
+    *differs = 0;
+    ProParamvalue held;
+    std::memset(&held, 0, sizeof held);
+    STATUS_CHECK(ProParameterValueGet( param, &held ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    ProParamvalueType held_type = PRO_PARAM_VOID;
+    STATUS_CHECK(ProParamvalueTypeGet( &held, &held_type ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    *differs = held_type != value->type;
+    return PRO_TK_NO_ERROR;
+}
+
+// Sets parameter index to value, or creates it when the feature has none of that name. A
+// parameter of that name with another type (set so by hand in the host, which refuses a value
+// of another type) is deleted and created again with the value's own type: otherwise the
+// feature could never be edited again.
 ProError ParameterPut(ProFeature *feature, int index, ProParamvalue *value)
 {
     ProName name;
     ProParameter param;
     ProError st = ParameterInit(feature, index, name, &param);
-    if (st == PRO_TK_NO_ERROR)
-        STATUS_CHECK(ProParameterValueSet( &param, value ));
-    else if (st == PRO_TK_E_NOT_FOUND)
+    if (st == PRO_TK_E_NOT_FOUND) {
         STATUS_CHECK(ProParameterCreate( feature, name, value, &param ));
+        return last_status;
+    }
+    if (st != PRO_TK_NO_ERROR)
+        return st;
+    STATUS_CHECK(ProParameterValueSet( &param, value ));
+    if (last_status != PRO_TK_INVALID_TYPE)
+        return last_status;
+    int differs = 0;
+    if (ProError look = ParameterTypeDiffers(&param, value, &differs))
+        return look;
+    if (!differs)
+        return PRO_TK_INVALID_TYPE;
+    LogPrint("Parameter %s of another type: created again\n", param_names[index]);
+    STATUS_CHECK(ProParameterDelete( &param ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    STATUS_CHECK(ProParameterCreate( feature, name, value, &param ));
     return last_status;
 }
 

@@ -776,7 +776,30 @@ void origins_stay(const Outcome &r)
     EXPECT_EQ(origin_points(slurp(r.dir / "modified.json")), both);
 }
 
+// The value of a parameter of the first feature that has it in a saved model, as "TYPE VALUE".
+std::string saved_param(const std::string &model, const std::string &name)
+{
+    std::regex param("\"name\": \"" + name + R"re(",\s*"type": "(\w+)",\s*"value": ([^\s,}]+))re");
+    std::smatch m;
+    if (!std::regex_search(model, m, param))
+        return "absent";
+    return m[1].str() + " " + m[2].str();
+}
+
+// Each Done wrote VYXT_DEFORM back as an integer, with the change it made.
+void deform_written_again(const Outcome &r)
+{
+    for (const char *file : {"double.json", "boolean.json", "string.json"}) {
+        std::string model = slurp(r.dir / file);
+        EXPECT_EQ(saved_param(model, "VYXT_DEFORM"), "integer 0") << file;
+    }
+    EXPECT_EQ(saved_param(slurp(r.dir / "double.json"), "VYXT_SIZE"), "double 20.0");
+    EXPECT_EQ(saved_param(slurp(r.dir / "boolean.json"), "VYXT_SIZE"), "double 15.0");
+    EXPECT_EQ(saved_param(slurp(r.dir / "string.json"), "VYXT_LINE"), "string \"NORVELS\"");
+}
+
 const SessionCase kFailureSessions[] = {
+    {"edit-deform-type", false, deform_written_again},
     {"edit-origin-failed", false, origins_stay},
     {"done-count-failed", false, no_check},
     {"edit-refused-message", false, no_check},

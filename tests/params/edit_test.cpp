@@ -393,6 +393,92 @@ INSTANTIATE_TEST_SUITE_P(
                     DoneFault{"Solve", "ProSectionSolve", 0, "Solve ERROR\n"}),
     [](const testing::TestParamInfo<DoneFault> &i) { return std::string(i.param.name); });
 
+// A VYXT_DEFORM of another type, set so by hand in the host, reads as deform off; the Done of a
+// modify then writes it anew with its own type, and the edit goes through.
+struct DeformTypeCase {
+    const char *name;
+    vyx::host::ParamValue value;
+};
+
+void PrintTo(const DeformTypeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+vyx::host::ParamValue OtherTyped(int type)
+{
+    vyx::host::ParamValue v;
+    v.type = type;
+    if (type == PRO_PARAM_STRING)
+        v.s = vyx::host::to_u16("0");
+    return v;
+}
+
+class DeformOfAnotherType : public Edit, public testing::WithParamInterface<DeformTypeCase> {};
+
+TEST_P(DeformOfAnotherType, IsWrittenAgainWithItsOwnType)
+{
+    const DeformTypeCase &c = GetParam();
+    int id = CreateFeature();
+    StoreParam(id, "VYXT_DEFORM", c.value);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(transform.deform, 0);
+    transform.size = 20;
+    EXPECT_EQ(Done(), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(Param(id, "VYXT_SIZE"), "double 20");
+    EXPECT_EQ(Param(id, "VYXT_DEFORM"), "integer 0");
+    EXPECT_EQ(feature(id)->parameters.size(), 12u);
+    EXPECT_NE(log_.find("Parameter VYXT_DEFORM of another type: created again\n"), std::string::npos) << log_;
+    EXPECT_TRUE(feature(id)->section->solved);
+    EXPECT_EQ(Messages().back(), "VYXTEXT Solve section");
+    EXPECT_EQ(Unreleased(), "");
+
+    // The next modify reads it as written.
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(err_.find("ERROR: Parameter type [11]"), std::string::npos) << err_;
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeformOfAnotherType,
+                         testing::Values(DeformTypeCase{"Double", OtherTyped(PRO_PARAM_DOUBLE)},
+                                         DeformTypeCase{"Boolean", OtherTyped(PRO_PARAM_BOOLEAN)},
+                                         DeformTypeCase{"String", OtherTyped(PRO_PARAM_STRING)}),
+                         [](const testing::TestParamInfo<DeformTypeCase> &i) { return std::string(i.param.name); });
+
+// The parameter of another type deleted, its new one refused: the feature gets its old
+// parameters, the one of another type included, and its old definition back.
+TEST_F(Edit, AWrongTypedDeformThatCannotBeCreatedAgainRestoresTheFeature)
+{
+    int id = CreateFeature();
+    StoreParam(id, "VYXT_DEFORM", OtherTyped(PRO_PARAM_DOUBLE));
+    const std::string before = Describe(id);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    vyx::host::faults().inject("ProParameterCreate", PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(Done(), PRO_TK_GENERAL_ERROR);
+    vyx::host::faults().clear();
+    EXPECT_EQ(Describe(id), before);
+    EXPECT_EQ(Param(id, "VYXT_DEFORM"), "double 0");
+    EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// A value the host refuses for a parameter of its own type is no reason to delete it.
+TEST_F(Edit, ARefusedValueOfTheSameTypeDeletesNothing)
+{
+    int id = CreateFeature();
+    const std::string before = Describe(id);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    vyx::host::faults().inject("ProParameterValueSet", PRO_TK_INVALID_TYPE, 1, 11);
+    EXPECT_EQ(Done(), PRO_TK_INVALID_TYPE);
+    vyx::host::faults().clear();
+    EXPECT_EQ(vyx::host::faults().count("ProParameterDelete"), 0);
+    EXPECT_EQ(Describe(id), before);
+    EXPECT_EQ(Unreleased(), "");
+}
+
 // A section element that cannot be removed stops the Done before the redefinition.
 TEST_F(Edit, AFailedRemovalStopsBeforeTheRedefinition)
 {

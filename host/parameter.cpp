@@ -1,6 +1,7 @@
 // Parameters of features: doubles, strings of one host line (at most 80 characters), integers
 // and booleans. A string that does not fit the line is refused, never cut; values are never
-// converted between types, and a parameter keeps the type it was created with.
+// converted between types, and a parameter keeps the type it was created with until it is
+// deleted.
 
 #include "parameter.h"
 
@@ -334,5 +335,23 @@ extern "C" ProError ProParameterValueGet(ProParameter *param, ProParamvalue *val
     if (ProError st = parameter_of(param, value, m, f, p))
         return st;
     to_record(p->value, *value);
+    return PRO_TK_NO_ERROR;
+}
+
+extern "C" ProError ProParameterDelete(ProParameter *param)
+{
+    VYXHOST_CALL();
+    if (param == nullptr)
+        return PRO_TK_BAD_INPUTS;
+    Model *m = nullptr;
+    Feature *f = owner_feature(&param->owner, m);
+    if (f == nullptr || !valid_name(param->id))
+        return PRO_TK_BAD_INPUTS;
+    Parameter *p = find(*f, param->id);
+    if (p == nullptr)
+        return PRO_TK_E_NOT_FOUND;
+    std::string name = to_utf8(p->name);
+    f->parameters.erase(f->parameters.begin() + (p - f->parameters.data()));
+    transcript().add("parameter", m->item_label(PRO_FEATURE, f->id) + ": " + name + " deleted");
     return PRO_TK_NO_ERROR;
 }

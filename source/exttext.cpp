@@ -134,8 +134,9 @@ void ArcCurveSet(ProCurvedata *c, const double v1[2], const double v2[2], const 
 }
 
 // The scale of the sample from the view's and the window's scale factors. A matrix that
-// cannot be read counts as the identity; a product that gives no usable scale (zero, negative
-// or not finite) gives the scale of identity matrices.
+// cannot be read counts as the identity. A mirrored window gives a negative factor: its size
+// is what counts. A product that gives no usable scale (zero or not finite) gives the scale of
+// identity matrices.
 double SampleScale(void)
 {
     ProMatrix mx;
@@ -148,7 +149,7 @@ double SampleScale(void)
     STATUS_CHECK(ProWindowCurrentMatrixGet( mx ));
     if (last_status != PRO_TK_NO_ERROR)
         Mat4Identity(mx);
-    double scale = kSampleScreenSize / (mx[0][0] * view_factor);
+    double scale = kSampleScreenSize / std::fabs(mx[0][0] * view_factor);
     LogPrint("scale = %f\n", scale);
     if (!std::isfinite(scale) || scale <= 0.0) {
         scale = kSampleScreenSize;

@@ -94,20 +94,30 @@ void CommandMenusClose(void)
         STATUS_CHECK( ProMenuDelete() );
 }
 
-// Whether the text gives any entity to place.
-int TextHasEntities(void)
+// Whether the text gives any entity to place: 0 with *count set, or the status of the count
+// that failed (*count is then 0).
+ProError TextEntitiesCount(int *count)
 {
-    int count = 0;
-    STATUS_CHECK( ZOK_TextDataNumEntitiesGet( &Textdata, &count ) );
-    return last_status == PRO_TK_NO_ERROR && count > 0;
+    *count = 0;
+    STATUS_CHECK( ZOK_TextDataNumEntitiesGet( &Textdata, count ) );
+    if (last_status != PRO_TK_NO_ERROR)
+        *count = 0;
+    return (ProError)last_status;
 }
 
 void CommandDone(void)
 {
     if (TransformDeformCheck() == 0)
         return;
-    if (!TextHasEntities()) {
-        // A text without lettering would make a feature that no modify or redefine accepts.
+    // A text without lettering would make a feature that no modify or redefine accepts. A count
+    // that cannot be read says nothing about the text: Done is refused as a failure, logged by
+    // the status check, and the user can try again.
+    int count = 0;
+    if (TextEntitiesCount(&count) != PRO_TK_NO_ERROR) {
+        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT Error in section" ) );
+        return;
+    }
+    if (count == 0) {
         STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT No text to place" ) );
         return;
     }

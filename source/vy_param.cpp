@@ -1,8 +1,9 @@
 // Feature parameters and the editing of an existing text feature.
 //
 // The twelve parameters (param_names, param_type): writing one and all of them (the create also
-// names its feature), reading one and all of them, and the identity check that the selection
-// filter makes on VYXT_ID. Then modify and redefine: the pick of a text feature, its section
+// names its feature; a parameter found with another type is deleted and created again),
+// reading one and all of them, and the identity check that the selection filter makes on
+// VYXT_ID. Then modify and redefine: the pick of a text feature, its section
 // found in a copy of its element tree and tested against the add-in's layout, the origin read
 // back from the two reference lines, and the redefinition that hangs the rebuilt section into
 // the tree, redefines the feature and writes the parameters again.
@@ -165,16 +166,52 @@ ProError ParameterGet(ProFeature *feature, int index, ProParamvalue *value)
     return last_status;
 }
 
-// Sets parameter index to value, or creates it when the feature has none of that name.
+// Whether the parameter the feature holds has another type than value: PRO_TK_NO_ERROR with
+// *differs set, or the status of the look-up that failed.
+ProError ParameterTypeDiffers(ProParameter *param, const ProParamvalue *value, int *differs)
+{
+    *differs = 0;
+    ProParamvalue held;
+    std::memset(&held, 0, sizeof held);
+    STATUS_CHECK(ProParameterValueGet( param, &held ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    ProParamvalueType held_type = PRO_PARAM_VOID;
+    STATUS_CHECK(ProParamvalueTypeGet( &held, &held_type ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    *differs = held_type != value->type;
+    return PRO_TK_NO_ERROR;
+}
+
+// Sets parameter index to value, or creates it when the feature has none of that name. A
+// parameter of that name with another type (set so by hand in the host, which refuses a value
+// of another type) is deleted and created again with the value's own type: otherwise the
+// feature could never be edited again.
 ProError ParameterPut(ProFeature *feature, int index, ProParamvalue *value)
 {
     ProName name;
     ProParameter param;
     ProError st = ParameterInit(feature, index, name, &param);
-    if (st == PRO_TK_NO_ERROR)
-        STATUS_CHECK(ProParameterValueSet( &param, value ));
-    else if (st == PRO_TK_E_NOT_FOUND)
+    if (st == PRO_TK_E_NOT_FOUND) {
         STATUS_CHECK(ProParameterCreate( feature, name, value, &param ));
+        return last_status;
+    }
+    if (st != PRO_TK_NO_ERROR)
+        return st;
+    STATUS_CHECK(ProParameterValueSet( &param, value ));
+    if (last_status != PRO_TK_INVALID_TYPE)
+        return last_status;
+    int differs = 0;
+    if (ProError look = ParameterTypeDiffers(&param, value, &differs))
+        return look;
+    if (!differs)
+        return PRO_TK_INVALID_TYPE;
+    LogPrint("Parameter %s of another type: created again\n", param_names[index]);
+    STATUS_CHECK(ProParameterDelete( &param ));
+    if (last_status != PRO_TK_NO_ERROR)
+        return last_status;
+    STATUS_CHECK(ProParameterCreate( feature, name, value, &param ));
     return last_status;
 }
 
@@ -299,6 +336,36 @@ ProError ReferenceLineGet(ProSection sec, int id, double p[2], double d[2])
     double pa[2] = {a[0], a[1]};
     Pnt2dDiff(d, pa, p);
     Vec2dNormalize(d);
+    return PRO_TK_NO_ERROR;
+}
+
+// The origin read back from the two reference lines of the section: 0 with *intersect telling
+// whether they cross (origin_in_sketch is then their crossing, else it keeps its value), or the
+// status of the call that failed, the origin untouched.
+ProError SectionOriginRead(int *intersect)
+{
+    *intersect = 0;
+    ProIntlist id_list = nullptr;
+    int id_num = 0;
+    if (ProError st = EntityIdsGet(section, &id_list, &id_num))
+        return st;
+    if (id_num < 2) {
+        EntityIdsFree(&id_list);
+        return PRO_TK_NOT_VALID;
+    }
+    int r1_id = id_list[0], r2_id = id_list[1];
+    EntityIdsFree(&id_list);
+
+    double p1[2], d1[2], p2[2], d2[2];
+    if (ProError st = ReferenceLineGet(section, r2_id, p1, d1))
+        return st;
+    if (ProError st = ReferenceLineGet(section, r1_id, p2, d2))
+        return st;
+    double crossing[2] = {0.0, 0.0};
+    *intersect = LinesIntersect2d(p1, d1, p2, d2, crossing);
+    if (*intersect)
+        Pnt2dCopy(origin_in_sketch, crossing);
+    LogPrint("intersection: %d , origin [%f,%f]\n", *intersect, origin_in_sketch[0], origin_in_sketch[1]);
     return PRO_TK_NO_ERROR;
 }
 
@@ -529,9 +596,15 @@ int VyxTextFeatureSelect(ProFeature *feature, int test_data)
         return last_status;
     *feature = picked;
 
+    // The user picked a text feature: a stored value that is refused, like a section that does
+    // not fit (below), ends the command with the message that the feature cannot be edited,
+    // not in silence.
     STATUS_CHECK(ZOK_FeatureReadVyxTextParameter( feature, &transform, &Textdata, &TTF_s_f ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
+    if (last_status != PRO_TK_NO_ERROR) {
+        int status = last_status;
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Error in section" ));
+        return status;
+    }
 
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Testing section" ));
     STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
@@ -547,7 +620,7 @@ int VyxTextFeatureSelect(ProFeature *feature, int test_data)
 
     STATUS_CHECK(VyxTextFeatureGetSection());
     if (last_status != PRO_TK_NO_ERROR)
-        return SelectAbandon(PRO_TK_GENERAL_ERROR, 0);
+        return SelectAbandon(PRO_TK_GENERAL_ERROR, 1);
 
     if (test_data)
         STATUS_CHECK(ZOK_SectionDataTest( section, &Textdata ));
@@ -666,27 +739,14 @@ int VyxTextFeatureSetSection(void)
 
 int VyxTextFeatureGetSectionOrigin(void)
 {
-    ProIntlist id_list = nullptr;
-    int id_num = 0;
-    if (ProError st = EntityIdsGet(section, &id_list, &id_num))
+    int intersect = 0;
+    ProError st = SectionOriginRead(&intersect);
+    // Only the intersection says that the lines do not cross: a call that failed with the same
+    // status must not pass for it, or the origin of an earlier command would be taken.
+    if (st == PRO_TK_BAD_INPUTS)
+        return PRO_TK_GENERAL_ERROR;
+    if (st != PRO_TK_NO_ERROR)
         return st;
-    if (id_num < 2) {
-        EntityIdsFree(&id_list);
-        return PRO_TK_NOT_VALID;
-    }
-    int r1_id = id_list[0], r2_id = id_list[1];
-    EntityIdsFree(&id_list);
-
-    double p1[2], d1[2], p2[2], d2[2];
-    if (ProError st = ReferenceLineGet(section, r2_id, p1, d1))
-        return st;
-    if (ProError st = ReferenceLineGet(section, r1_id, p2, d2))
-        return st;
-    double crossing[2] = {0.0, 0.0};
-    int intersect = LinesIntersect2d(p1, d1, p2, d2, crossing);
-    if (intersect)
-        Pnt2dCopy(origin_in_sketch, crossing);
-    LogPrint("intersection: %d , origin [%f,%f]\n", intersect, origin_in_sketch[0], origin_in_sketch[1]);
     return intersect ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
 }
 

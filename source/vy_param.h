@@ -50,6 +50,8 @@ void VyxTextFeatureUnhighlight(void);
 int VyxTextFeatureGetSection(void);
 int VyxTextFeatureSectionRemove(void);
 int VyxTextFeatureSetSection(void);
+// 0 with origin_in_sketch at the crossing of the reference lines, PRO_TK_BAD_INPUTS when they do
+// not cross (the origin keeps its value); a failed call gives another status, never that one.
 int VyxTextFeatureGetSectionOrigin(void);
 int VyxTextFeatureRedefine(void);
 void ElementTreeFree(void);

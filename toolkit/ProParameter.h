@@ -46,5 +46,7 @@ PRO_TK_EXPORT ProError ProParameterCreate(ProModelitem *owner, const char16_t *n
                                           ProParameter *param);
 PRO_TK_EXPORT ProError ProParameterValueSet(ProParameter *param, ProParamvalue *value);
 PRO_TK_EXPORT ProError ProParameterValueGet(ProParameter *param, ProParamvalue *value);
+// Removes the parameter from its owner; PRO_TK_E_NOT_FOUND when the owner has none of its name.
+PRO_TK_EXPORT ProError ProParameterDelete(ProParameter *param);
 
 PRO_END_C_DECLS

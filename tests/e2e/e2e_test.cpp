@@ -843,6 +843,66 @@ TEST_P(TreeAdd, FreesTheTreeThenTheCopy)
 INSTANTIATE_TEST_SUITE_P(E2E, TreeAdd, ::testing::ValuesIn(kTreeAdds),
                          [](const ::testing::TestParamInfo<TreeAddCase> &info) { return std::string(info.param.element); });
 
+// ---- Edits and Dones that fail -----------------------------------------------------------------
+
+// The origin point of each text section of a saved model, in the order of the features: the
+// first point entity after each section's "entities".
+std::vector<std::pair<double, double>> origin_points(const std::string &model)
+{
+    static const std::regex point(R"("kind": "point",\s*"pnt": \[\s*(-?[\d.]+),\s*(-?[\d.]+)\s*\])");
+    std::vector<std::pair<double, double>> points;
+    for (size_t at = model.find("\"entities\": ["); at != std::string::npos; at = model.find("\"entities\": [", at + 1)) {
+        std::smatch m;
+        std::string rest = model.substr(at);
+        if (std::regex_search(rest, m, point))
+            points.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    }
+    return points;
+}
+
+// A failed read-back of the origin moves no feature: the model after the refused modify is the
+// one before, both origins where they were; the modify after it keeps the first in place.
+void origins_stay(const Outcome &r)
+{
+    std::string before = slurp(r.dir / "before.json");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before, slurp(r.dir / "after.json"));
+    const std::vector<std::pair<double, double>> both = {{100, 50}, {0, 0}};
+    EXPECT_EQ(origin_points(slurp(r.dir / "after.json")), both);
+    EXPECT_EQ(origin_points(slurp(r.dir / "modified.json")), both);
+}
+
+// The value of a parameter of the first feature that has it in a saved model, as "TYPE VALUE".
+std::string saved_param(const std::string &model, const std::string &name)
+{
+    std::regex param("\"name\": \"" + name + R"re(",\s*"type": "(\w+)",\s*"value": ([^\s,}]+))re");
+    std::smatch m;
+    if (!std::regex_search(model, m, param))
+        return "absent";
+    return m[1].str() + " " + m[2].str();
+}
+
+// Each Done wrote VYXT_DEFORM back as an integer, with the change it made.
+void deform_written_again(const Outcome &r)
+{
+    for (const char *file : {"double.json", "boolean.json", "string.json"}) {
+        std::string model = slurp(r.dir / file);
+        EXPECT_EQ(saved_param(model, "VYXT_DEFORM"), "integer 0") << file;
+    }
+    EXPECT_EQ(saved_param(slurp(r.dir / "double.json"), "VYXT_SIZE"), "double 20.0");
+    EXPECT_EQ(saved_param(slurp(r.dir / "boolean.json"), "VYXT_SIZE"), "double 15.0");
+    EXPECT_EQ(saved_param(slurp(r.dir / "string.json"), "VYXT_LINE"), "string \"NORVELS\"");
+}
+
+const SessionCase kFailureSessions[] = {
+    {"edit-deform-type", false, deform_written_again},
+    {"edit-origin-failed", false, origins_stay},
+    {"done-count-failed", false, no_check},
+    {"edit-refused-message", false, no_check},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2EFailures, Sessions, ::testing::ValuesIn(kFailureSessions), case_name);
+
 // ---- Every call failing in turn -------------------------------------------------------------
 
 struct SweepCase {

@@ -1,4 +1,5 @@
-// Feature parameters: the value types 50, 51, 52, the 80-character line, no conversions.
+// Feature parameters: the value types 50, 51, 52, the 80-character line, no conversions, the
+// deletion of a parameter.
 
 #include "fixture.h"
 
@@ -88,6 +89,39 @@ TEST_F(Parameters, EachTypeIsStoredAndReadBackAsItWasGiven)
     ProModelitem plane{PRO_SURFACE, surface_id("FRONT"), handle_of(&model())};
     EXPECT_EQ(ProParameterInit(&plane, u"VYXT_ID", &p), PRO_TK_BAD_INPUTS);
     EXPECT_EQ(ProParameterInit(&feature, u"1BAD", &p), PRO_TK_BAD_INPUTS);
+}
+
+// A deleted parameter is gone, and its name can be created again with another type; the
+// others keep their places.
+TEST_F(Parameters, ADeletedParameterCanBeCreatedAgainWithAnotherType)
+{
+    double size = 3.5, deform = 0.0;
+    int zero = 0;
+    ASSERT_EQ(create(u"VYXT_SIZE", &size, PRO_PARAM_DOUBLE), PRO_TK_NO_ERROR);
+    ASSERT_EQ(create(u"VYXT_DEFORM", &deform, PRO_PARAM_DOUBLE), PRO_TK_NO_ERROR);
+    ProParameter p{};
+    ASSERT_EQ(ProParameterInit(&feature, u"vyxt_deform", &p), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProParameterDelete(&p), PRO_TK_NO_ERROR);
+    EXPECT_TRUE(transcript().has(": VYXT_DEFORM deleted"));
+    ProError st = 0;
+    read(u"VYXT_DEFORM", &st);
+    EXPECT_EQ(st, PRO_TK_E_NOT_FOUND);
+    EXPECT_EQ(ProParameterDelete(&p), PRO_TK_E_NOT_FOUND);
+    ASSERT_EQ(create(u"VYXT_DEFORM", &zero, PRO_PARAM_INTEGER), PRO_TK_NO_ERROR);
+    ProParamvalue v = read(u"VYXT_DEFORM");
+    ProParamvalueType type = 0;
+    ASSERT_EQ(ProParamvalueTypeGet(&v, &type), PRO_TK_NO_ERROR);
+    EXPECT_EQ(type, PRO_PARAM_INTEGER);
+    ASSERT_EQ(model().feature(feature.id)->parameters.size(), 2u);
+    EXPECT_EQ(model().feature(feature.id)->parameters[0].value.d, 3.5);
+    // Only a parameter of a feature of the model, by a sound name.
+    EXPECT_EQ(ProParameterDelete(nullptr), PRO_TK_BAD_INPUTS);
+    ProParameter bad = p;
+    bad.id[0] = u'1';
+    EXPECT_EQ(ProParameterDelete(&bad), PRO_TK_BAD_INPUTS);
+    ProParameter plane = p;
+    plane.owner = ProModelitem{PRO_SURFACE, surface_id("FRONT"), handle_of(&model())};
+    EXPECT_EQ(ProParameterDelete(&plane), PRO_TK_BAD_INPUTS);
 }
 
 TEST_F(Parameters, AStringLongerThanOneHostLineIsRefusedNeverCut)

@@ -215,6 +215,20 @@ void PrintTo(const EditModeCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// A call of the origin's read-back that fails with PRO_TK_BAD_INPUTS, the status by which the
+// intersection says that the lines do not cross, is a failure all the same: the selection
+// ends with its clean-up and the origin of the command before stays unused.
+struct OriginFault {
+    const char *name;
+    const char *call;
+    int after;  // calls of it that succeed first (a modify's two section tests each list the ids)
+};
+
+void PrintTo(const OriginFault &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EditMode : public Edit, public testing::WithParamInterface<EditModeCase> {};
 
 // A feature the user renamed keeps that name through the Done: only a create names it.
@@ -264,6 +278,48 @@ INSTANTIATE_TEST_SUITE_P(Commands, EditMode,
                          testing::Values(EditModeCase{"Modify", EDIT_MODE_MODIFY},
                                          EditModeCase{"Redefine", EDIT_MODE_REDEFINE}),
                          [](const testing::TestParamInfo<EditModeCase> &i) { return std::string(i.param.name); });
+
+class OriginCallFails : public Edit, public testing::WithParamInterface<OriginFault> {};
+
+TEST_P(OriginCallFails, IsNoParallelReferences)
+{
+    const OriginFault &c = GetParam();
+    int id = CreateFeature();
+    origin_in_sketch[0] = -100;
+    origin_in_sketch[1] = -40;
+    vyx::host::faults().inject(c.call, PRO_TK_BAD_INPUTS, 1, c.after);
+    EXPECT_NE(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR);
+    EXPECT_TRUE(FaultTaken());
+    EXPECT_EQ(origin_in_sketch[0], -100);
+    EXPECT_EQ(origin_in_sketch[1], -40);
+    EXPECT_EQ(element_tree, nullptr);
+    EXPECT_EQ(Textdata.char_count, 0);
+    EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
+    EXPECT_EQ(model().highlights.count({PRO_FEATURE, id}), 0u);
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, OriginCallFails,
+                         testing::Values(OriginFault{"EntityIds", "ProSectionEntityIdsGet", 2},
+                                         OriginFault{"FirstEval", "ProSectionEntityEval", 0},
+                                         OriginFault{"LastEval", "ProSectionEntityEval", 3}),
+                         [](const testing::TestParamInfo<OriginFault> &i) { return std::string(i.param.name); });
+
+// The read-back itself never gives a failed call's PRO_TK_BAD_INPUTS as its own.
+TEST_F(Edit, TheOriginReadBackNeverPassesAFailureForParallelLines)
+{
+    int id = CreateFeature();
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    vyx::host::faults().inject("ProSectionEntityEval", PRO_TK_BAD_INPUTS);
+    {
+        Capture log;
+        int st = VyxTextFeatureGetSectionOrigin();
+        EXPECT_NE(st, PRO_TK_NO_ERROR);
+        EXPECT_NE(st, PRO_TK_BAD_INPUTS);
+    }
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
 
 // The calls of a traced stretch that are named in calls, in the order they were made.
 std::vector<std::string> CallsAmong(const std::set<std::string> &calls)
@@ -374,6 +430,92 @@ INSTANTIATE_TEST_SUITE_P(
                     DoneFault{"SurplusDelete", "ProSectionEntityDelete", 0, ""},
                     DoneFault{"Solve", "ProSectionSolve", 0, "Solve ERROR\n"}),
     [](const testing::TestParamInfo<DoneFault> &i) { return std::string(i.param.name); });
+
+// A VYXT_DEFORM of another type, set so by hand in the host, reads as deform off; the Done of a
+// modify then writes it anew with its own type, and the edit goes through.
+struct DeformTypeCase {
+    const char *name;
+    vyx::host::ParamValue value;
+};
+
+void PrintTo(const DeformTypeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+vyx::host::ParamValue OtherTyped(int type)
+{
+    vyx::host::ParamValue v;
+    v.type = type;
+    if (type == PRO_PARAM_STRING)
+        v.s = vyx::host::to_u16("0");
+    return v;
+}
+
+class DeformOfAnotherType : public Edit, public testing::WithParamInterface<DeformTypeCase> {};
+
+TEST_P(DeformOfAnotherType, IsWrittenAgainWithItsOwnType)
+{
+    const DeformTypeCase &c = GetParam();
+    int id = CreateFeature();
+    StoreParam(id, "VYXT_DEFORM", c.value);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(transform.deform, 0);
+    transform.size = 20;
+    EXPECT_EQ(Done(), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(Param(id, "VYXT_SIZE"), "double 20");
+    EXPECT_EQ(Param(id, "VYXT_DEFORM"), "integer 0");
+    EXPECT_EQ(feature(id)->parameters.size(), 12u);
+    EXPECT_NE(log_.find("Parameter VYXT_DEFORM of another type: created again\n"), std::string::npos) << log_;
+    EXPECT_TRUE(feature(id)->section->solved);
+    EXPECT_EQ(Messages().back(), "VYXTEXT Solve section");
+    EXPECT_EQ(Unreleased(), "");
+
+    // The next modify reads it as written.
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    EXPECT_EQ(err_.find("ERROR: Parameter type [11]"), std::string::npos) << err_;
+    Quit();
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeformOfAnotherType,
+                         testing::Values(DeformTypeCase{"Double", OtherTyped(PRO_PARAM_DOUBLE)},
+                                         DeformTypeCase{"Boolean", OtherTyped(PRO_PARAM_BOOLEAN)},
+                                         DeformTypeCase{"String", OtherTyped(PRO_PARAM_STRING)}),
+                         [](const testing::TestParamInfo<DeformTypeCase> &i) { return std::string(i.param.name); });
+
+// The parameter of another type deleted, its new one refused: the feature gets its old
+// parameters, the one of another type included, and its old definition back.
+TEST_F(Edit, AWrongTypedDeformThatCannotBeCreatedAgainRestoresTheFeature)
+{
+    int id = CreateFeature();
+    StoreParam(id, "VYXT_DEFORM", OtherTyped(PRO_PARAM_DOUBLE));
+    const std::string before = Describe(id);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    vyx::host::faults().inject("ProParameterCreate", PRO_TK_GENERAL_ERROR);
+    EXPECT_EQ(Done(), PRO_TK_GENERAL_ERROR);
+    vyx::host::faults().clear();
+    EXPECT_EQ(Describe(id), before);
+    EXPECT_EQ(Param(id, "VYXT_DEFORM"), "double 0");
+    EXPECT_EQ(Messages().back(), "VYXTEXT Error in section");
+    EXPECT_EQ(Unreleased(), "");
+}
+
+// A value the host refuses for a parameter of its own type is no reason to delete it.
+TEST_F(Edit, ARefusedValueOfTheSameTypeDeletesNothing)
+{
+    int id = CreateFeature();
+    const std::string before = Describe(id);
+    ASSERT_EQ(Select(id, EDIT_MODE_MODIFY), PRO_TK_NO_ERROR) << err_;
+    transform.size = 20;
+    vyx::host::faults().inject("ProParameterValueSet", PRO_TK_INVALID_TYPE, 1, 11);
+    EXPECT_EQ(Done(), PRO_TK_INVALID_TYPE);
+    vyx::host::faults().clear();
+    EXPECT_EQ(vyx::host::faults().count("ProParameterDelete"), 0);
+    EXPECT_EQ(Describe(id), before);
+    EXPECT_EQ(Unreleased(), "");
+}
 
 // A section element that cannot be removed stops the Done before the redefinition.
 TEST_F(Edit, AFailedRemovalStopsBeforeTheRedefinition)

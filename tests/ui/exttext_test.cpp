@@ -7,6 +7,7 @@
 #include "ui_test_util.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace uitest;
 
@@ -130,8 +131,13 @@ TEST_P(SampleScale, FromTheViewAndWindowFactors)
 INSTANTIATE_TEST_SUITE_P(Factors, SampleScale,
                          testing::Values(ScaleCase{"Length2Window05", 2, 0.5, 20}, ScaleCase{"ViewDoubled", 4, 0.5, 10},
                                          ScaleCase{"WindowDoubled", 2, 1, 10}, ScaleCase{"HostDefault", 4, 1, 5},
+                                         // A mirrored window: the size of its factor.
+                                         ScaleCase{"WindowNegative", 2, -1, 10}, ScaleCase{"WindowMirrored", 2, -0.5, 20},
+                                         ScaleCase{"WindowMirroredDoubled", 4, -2, 2.5},
                                          // No usable scale: that of identity matrices.
-                                         ScaleCase{"WindowZero", 2, 0, 20}, ScaleCase{"WindowNegative", 2, -1, 20}),
+                                         ScaleCase{"WindowZero", 2, 0, 20}, ScaleCase{"ViewZero", 0, 1, 20},
+                                         ScaleCase{"WindowNotANumber", 2, std::numeric_limits<double>::quiet_NaN(), 20},
+                                         ScaleCase{"WindowInfinite", 2, -std::numeric_limits<double>::infinity(), 20}),
                          [](const testing::TestParamInfo<ScaleCase> &i) { return std::string(i.param.name); });
 
 // ---- Placement, Flip, removal ------------------------------------------------------------------

@@ -1,13 +1,19 @@
-// Helpers of the font library's tests: a temporary directory, fonts written into it, and the
-// open of a font with its standard error captured.
+// Helpers of the font library's tests: a temporary directory, fonts written into it, the open
+// of a font with its standard error captured, and a watchdog for calls that could hang.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "fontlib/ttf.h"
@@ -81,6 +87,59 @@ private:
 // A square contour of four on-curve points from (x, y) with side s.
 inline sfnt::Contour square(int x, int y, int s) {
     return {{x, y, true}, {x + s, y, true}, {x + s, y + s, true}, {x, y + s, true}};
+}
+
+// Runs work in a child process and gives back the text it returns, or nothing when the child
+// has not finished within the time limit (it is then killed): for calls that a fault would
+// make wait for ever, such as an open of a FIFO. The child sees the parent's state as it was
+// at the call; nothing it changes comes back but the text.
+inline std::optional<std::string> runWithin(std::chrono::seconds limit, const std::function<std::string()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0) return std::nullopt;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(channel[0]);
+        close(channel[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        close(channel[0]);
+        const std::string text = work();
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(channel[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(channel[1]);
+        _exit(done == text.size() ? 0 : 1);  // no exit handlers: they are the parent's
+    }
+    close(channel[1]);
+    std::string text;
+    bool finished = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{channel[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else {
+            finished = n == 0;
+            break;
+        }
+    }
+    close(channel[0]);
+    if (!finished) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
 }
 
 }  // namespace fonttest

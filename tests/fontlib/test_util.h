@@ -6,6 +6,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fontlib/ttf.h"
 #include "sfnt_builder.h"
@@ -87,6 +91,41 @@ private:
 // A square contour of four on-curve points from (x, y) with side s.
 inline sfnt::Contour square(int x, int y, int s) {
     return {{x, y, true}, {x + s, y, true}, {x + s, y + s, true}, {x, y + s, true}};
+}
+
+// Things named like fonts that are not regular files, each made at a path by its maker (false
+// when it cannot be made there).
+struct NotRegularFile {
+    const char* name;
+    bool (*make)(const std::string& path);
+};
+
+inline void PrintTo(const NotRegularFile& kind, std::ostream* os) { *os << kind.name; }
+
+inline bool makeSocket(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const bool fits = path.size() < sizeof address.sun_path;
+    if (fits) std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool bound = fits && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);  // the socket file stays
+    return bound;
+}
+
+inline const std::vector<NotRegularFile>& notRegularFiles() {
+    static const std::vector<NotRegularFile> kinds = {
+        {"Fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"LinkToADevice", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+        {"Directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+        {"Socket", makeSocket},
+        {"LinkToAFifo",
+         [](const std::string& p) {
+             return mkfifo((p + ".fifo").c_str(), 0600) == 0 && symlink((p + ".fifo").c_str(), p.c_str()) == 0;
+         }},
+    };
+    return kinds;
 }
 
 // Runs work in a child process and gives back the text it returns, or nothing when the child

@@ -4,17 +4,15 @@
 // library; bytes in memory opened like a file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,36 +181,7 @@ TEST(ProcessState, NoSignalDispositionChangesAcrossAnOpen) {
 
 // ---- Only regular files ---------------------------------------------------------------------
 
-struct OtherFile {
-    const char* name;
-    // Makes the thing at path; false when it cannot be made here.
-    std::function<bool(const std::string& path)> make;
-};
-
-void PrintTo(const OtherFile& c, std::ostream* os) { *os << c.name; }
-
-bool makeSocket(const std::string& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);  // the socket file stays
-    return bound;
-}
-
-const OtherFile kOtherFiles[] = {
-    {"Fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
-    {"LinkToADevice", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-    {"Directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
-    {"Socket", makeSocket},
-    {"LinkToAFifo",
-     [](const std::string& p) { return mkfifo((p + ".fifo").c_str(), 0600) == 0 && symlink((p + ".fifo").c_str(), p.c_str()) == 0; }},
-};
-
-class NotAFontFile : public testing::TestWithParam<OtherFile> {};
+class NotAFontFile : public testing::TestWithParam<fonttest::NotRegularFile> {};
 
 // What the open, the light lookup and the file kind give, done in a child process that is
 // killed when it takes longer than the limit (an open that waits for a FIFO's writer would
@@ -248,8 +217,8 @@ TEST_P(NotAFontFile, IsRefusedAtOnceByTheOpenAndTheLightLookup) {
                         std::to_string(FONTLIST_FILE_NOT_REGULAR) + "|descriptors left 0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NotAFontFile, testing::ValuesIn(kOtherFiles),
-                         [](const testing::TestParamInfo<OtherFile>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFontFile, testing::ValuesIn(fonttest::notRegularFiles()),
+                         [](const testing::TestParamInfo<fonttest::NotRegularFile>& i) { return std::string(i.param.name); });
 
 // A link to a font is the font; a name of other letter case is resolved to the file, and what
 // it names is judged after that.

@@ -3,9 +3,15 @@
 //    the outlines of a 100-character line, its 99 kerning values, close;
 //  - the font menu's light name lookup over every TrueType file of a directory.
 // Both run side by side with FreeType doing the same work, and the ratios are printed at the end.
+// The text build runs on DejaVu Sans, on FreeSerif (full coverage, many kerning pairs) and on the
+// largest TrueType font installed, each named with its file before the runs. Each font's line
+// is made of characters that it maps: those of a sample line of letters, digits, punctuation
+// and kerned pairs, and where the font maps fewer of them, characters taken evenly from the
+// font's own character map, so that no font is timed drawing the missing-glyph box.
 //
 //   fontlib_bench [--benchmark_filter=...] [--benchmark_min_time=...]
-//   VYX_BENCH_FONT=/path/to/font.ttf and VYX_BENCH_DIR=/path/to/dir/ replace the defaults.
+//   VYX_BENCH_FONT=/path/to/font.ttf adds a font; VYX_BENCH_DIR=/path/to/dir/ replaces the
+//   directory of the name lookup.
 #include "fontlib/fontlist.h"
 #include "fontlib/ttf.h"
 
@@ -21,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <tuple>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -33,13 +40,8 @@ namespace {
 // A line of the kind the add-in is given: letters, digits, punctuation and kerned pairs.
 const char kLine[] =
     "AVATAR Wavy Typography: The quick brown fox jumps over the lazy dog 0123456789 (LT) To Ye Yo P.A. Ok";
-static_assert(sizeof kLine - 1 == 100, "the text line must have 100 characters");
-
-std::u16string line16() {
-    std::u16string s;
-    for (const char* p = kLine; *p; ++p) s.push_back(static_cast<char16_t>(*p));
-    return s;
-}
+constexpr size_t kLineLength = 100;
+static_assert(sizeof kLine - 1 == kLineLength, "the text line must have 100 characters");
 
 FT_Library g_ft = nullptr;
 
@@ -66,6 +68,60 @@ std::string largestInstalledTtf() {
     return best;
 }
 
+// The text line of a font: the characters of the sample line that the font maps, in their
+// order, then characters of the font's map (16-bit codes, as the add-in passes them) taken
+// evenly across it until the line is full (round it again for a font that maps fewer); how
+// many came from the sample line.
+std::u16string lineFor(const std::string& path, size_t* fromSample) {
+    std::u16string line;
+    *fromSample = 0;
+    FT_Face face;
+    if (FT_New_Face(g_ft, path.c_str(), 0, &face) != 0) return line;
+    for (const char* p = kLine; *p; ++p)
+        if (FT_Get_Char_Index(face, static_cast<unsigned char>(*p)) != 0) line.push_back(static_cast<char16_t>(*p));
+    *fromSample = line.size();
+    if (line.size() < kLineLength) {
+        std::vector<char16_t> mapped;
+        FT_UInt glyph = 0;
+        for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0 && code <= 0xFFFF;
+             code = FT_Get_Next_Char(face, code, &glyph))
+            if (code >= 0x20 && (code < 0xD800 || code > 0xDFFF)) mapped.push_back(static_cast<char16_t>(code));
+        const size_t missing = kLineLength - line.size();
+        // Evenly across the map, or round it again where it holds fewer characters.
+        for (size_t i = 0; i < missing && !mapped.empty(); ++i)
+            line.push_back(mapped[mapped.size() >= missing ? i * mapped.size() / missing : i % mapped.size()]);
+    }
+    FT_Done_Face(face);
+    return line;
+}
+
+// One font of the text build: its label, its file and its line.
+struct BenchFont {
+    std::string label;
+    std::string path;
+    std::u16string line;
+    size_t fromSample = 0;
+    std::string note;
+};
+
+std::string utf8(const std::u16string& s) {
+    std::string out;
+    for (char16_t u : s) {
+        const uint32_t c = u;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> ttfFilesOf(const std::string& dir) {
     std::vector<std::string> out;
     std::error_code ec;
@@ -76,8 +132,7 @@ std::vector<std::string> ttfFilesOf(const std::string& dir) {
 }
 
 // The add-in's text build on the font library.
-void TextBuildFontlib(benchmark::State& state, std::string path) {
-    const std::u16string text = line16();
+void TextBuildFontlib(benchmark::State& state, std::string path, std::u16string text) {
     std::vector<TTF_GlyphData> glyphs(text.size());
     std::vector<int> kerning(text.size());
     for (auto _ : state) {
@@ -109,8 +164,7 @@ void TextBuildFontlib(benchmark::State& state, std::string path) {
 }
 
 // The same work on FreeType.
-void TextBuildFreeType(benchmark::State& state, std::string path) {
-    const std::u16string text = line16();
+void TextBuildFreeType(benchmark::State& state, std::string path, std::u16string text) {
     std::vector<FT_Pos> kerning(text.size());
     for (auto _ : state) {
         FT_Face face;
@@ -222,18 +276,40 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fontlib_bench: FreeType does not start\n");
         return 1;
     }
-    std::vector<std::pair<std::string, std::string>> fonts;
+    // The fonts of the text build, each file once.
+    std::vector<BenchFont> fonts;
+    auto add = [&](const std::string& label, const std::string& path, const std::string& note) {
+        for (BenchFont& f : fonts)
+            if (fs::exists(path) && fs::equivalent(f.path, path)) {
+                f.note += (f.note.empty() ? "" : ", ") + note;
+                return;
+            }
+        BenchFont f{label, path, {}, 0, ""};
+        f.line = lineFor(path, &f.fromSample);
+        if (f.line.size() != kLineLength) {
+            std::fprintf(stderr, "fontlib_bench: %s (%s) maps too few characters or does not open\n", label.c_str(),
+                         path.c_str());
+            return;
+        }
+        fonts.push_back(f);
+    };
     const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (const char* env = std::getenv("VYX_BENCH_FONT")) fonts.emplace_back("custom", env);
-    if (fs::exists(dejavu)) fonts.emplace_back("DejaVuSans", dejavu);
-    else std::fprintf(stderr, "fontlib_bench: %s is not installed (fonts-dejavu-core)\n", dejavu);
+    const char* freeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+    if (const char* env = std::getenv("VYX_BENCH_FONT")) add("custom:" + fs::path(env).stem().string(), env, "");
+    for (const auto& [label, path, package] : {std::tuple{"DejaVuSans", dejavu, "fonts-dejavu-core"},
+                                               std::tuple{"FreeSerif", freeSerif, "fonts-freefont-ttf"}}) {
+        if (fs::exists(path))
+            add(label, path, "");
+        else
+            std::fprintf(stderr, "fontlib_bench: %s is not installed (%s)\n", path, package);
+    }
     const std::string largest = largestInstalledTtf();
-    if (!largest.empty()) fonts.emplace_back("largest:" + fs::path(largest).stem().string(), largest);
+    if (!largest.empty()) add("largest:" + fs::path(largest).stem().string(), largest, "the largest TrueType font installed");
 
-    for (const auto& [label, path] : fonts) {
-        benchmark::RegisterBenchmark(("TextBuild/fontlib/" + label).c_str(), TextBuildFontlib, path)
+    for (const BenchFont& f : fonts) {
+        benchmark::RegisterBenchmark(("TextBuild/fontlib/" + f.label).c_str(), TextBuildFontlib, f.path, f.line)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("TextBuild/FreeType/" + label).c_str(), TextBuildFreeType, path)
+        benchmark::RegisterBenchmark(("TextBuild/FreeType/" + f.label).c_str(), TextBuildFreeType, f.path, f.line)
             ->Unit(benchmark::kMicrosecond);
     }
     const char* envDir = std::getenv("VYX_BENCH_DIR");
@@ -262,6 +338,16 @@ int main(int argc, char** argv) {
     dup2(null, 2);
     close(null);
     std::ofstream report("/proc/self/fd/" + std::to_string(saved));
+    report << "Text build fonts:\n";
+    for (const BenchFont& f : fonts) {
+        std::error_code ec;
+        report << "  " << f.label << ": " << f.path << " (" << fs::file_size(f.path, ec) << " bytes"
+               << (f.note.empty() ? "" : ", " + f.note) << "), line of " << f.fromSample
+               << " characters of the sample line";
+        if (f.fromSample < kLineLength) report << " and " << kLineLength - f.fromSample << " of the font's map";
+        report << ": " << utf8(f.line) << "\n";
+    }
+    report << std::flush;
     RatioReporter reporter(isatty(saved) != 0);
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);

@@ -1,4 +1,4 @@
-// Font file listing and the light lookup of a font file's full name.
+// Font file listing, what kind of file a listed name is, and the light lookup of a font file's full name.
 #include "fontlib/fontlist.h"
 
 #include <cstdio>
@@ -121,19 +121,27 @@ char* FontList_strdup(const char* text) {
     return copy;
 }
 
+int FontList_fileKind(const char* path) {
+    switch (ttf_internal::findFile(path, nullptr, 0)) {
+    case ttf_internal::FILE_KIND_REGULAR: return FONTLIST_FILE_REGULAR;
+    case ttf_internal::FILE_KIND_OTHER: return FONTLIST_FILE_NOT_REGULAR;
+    case ttf_internal::FILE_KIND_TOO_LARGE: return FONTLIST_FILE_TOO_LARGE;
+    case ttf_internal::FILE_KIND_MISSING: break;
+    }
+    return FONTLIST_FILE_MISSING;
+}
+
 namespace {
 
-// The light lookup on a context whose path (and, for bytes in memory, view) is set: only the
-// directory and "name" are read; nothing is mapped, so a file cut short meanwhile only reads short.
+// The light lookup on a context whose path (and, for bytes in memory, bytes) is set: only the
+// directory and "name" are read.
 int lookUpFullName(TTF_Font* font, char16_t** name) {
     const char* path = font->path;
     *name = nullptr;
     uint16_t index = 0;
     int result;
     bool named = false;  // the name came from the file, not "N/A"
-    const int opened = font->fileKind == TTF_FILE_CALLER ? TTF_openFile(font) && TTF_loadName(font)
-                                                        : ttf_internal::openNameOnly(font);
-    if (!(opened &&
+    if (!(TTF_openFile(font) && TTF_loadName(font) &&
           TTF_findNameRecord(font, ttf_internal::NAME_ID_FULL_NAME, ttf_internal::PLATFORM_WINDOWS,
                              ttf_internal::LANGUAGE_WINDOWS_US_ENGLISH, &index))) {
         result = TTF_allocNotAvailable(name);
@@ -158,6 +166,7 @@ int lookUpFullName(TTF_Font* font, char16_t** name) {
     }
     std::memset(font, 0, sizeof *font);
     font->path = const_cast<char*>(path);
+    font->fileDescriptor = -1;
     return result;
 }
 
@@ -166,14 +175,14 @@ int lookUpFullName(TTF_Font* font, char16_t** name) {
 int TTF_getFileFontName(TTF_Font* font, const char* path, char16_t** name) {
     std::memset(font, 0, sizeof *font);
     font->path = const_cast<char*>(path);
-    font->fileGuard = -1;
+    font->fileDescriptor = -1;
     return lookUpFullName(font, name);
 }
 
 int TTF_getMemoryFontName(TTF_Font* font, const void* data, size_t size, const char* path, char16_t** name) {
     std::memset(font, 0, sizeof *font);
     font->path = const_cast<char*>(path);
-    font->fileGuard = -1;
+    font->fileDescriptor = -1;
     font->fileData = data ? static_cast<const uint8_t*>(data) : nullptr;
     font->fileSize = !data ? 0 : size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
     font->fileKind = TTF_FILE_CALLER;

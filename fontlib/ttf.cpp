@@ -1,15 +1,14 @@
 // Font file and tables: the error texts, byte order and checksums, the getters, the open and
-// the close (over the view of ttf_view.cpp), the table directory, the loaders that check each
-// table in the view and convert the ones kept in host order, and the name strings.
+// the close (over the file reading of ttf_file.cpp), the table directory, the loaders that check
+// each table against the file, read it and convert the ones kept in host order, and the name
+// strings.
 #include "fontlib/ttf.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
-#include "fontlib/dirsearch.h"
 #include "fontlib/ttf_internal.h"
 
 using namespace ttf_internal;
@@ -24,26 +23,26 @@ void release(T*& pointer) {
     pointer = nullptr;
 }
 
-// The tables and names a context holds, each pointer into the view cleared with them.
+// The tables and names a context holds, each pointer into them cleared with them.
 void releaseTables(TTF_Font* font) {
     release(font->tableDir);
     release(font->head);
     release(font->hhea);
+    release(font->hmtx);
     release(font->maxp);
+    release(font->loca);
+    release(font->cmapTable);
     release(font->kernPairs);
     release(font->nameTable);
     release(font->os2);
     for (auto& name : font->names) release(name);
     font->cmapSub = nullptr;
-    font->hmtx = nullptr;
-    font->loca = nullptr;
-    font->cmapTable = nullptr;
-    font->glyfTable = nullptr;
     font->nameRecords = nullptr;
     font->nameStorage = nullptr;
     font->numTables = font->numKernPairs = font->numNames = 0;
     font->kernPairsAscending = 0;
-    font->cmapLength = font->glyfLength = font->nameLength = font->nameStorageLength = 0;
+    font->cmapLength = font->nameLength = font->nameStorageLength = 0;
+    font->glyfOffset = font->glyfLength = 0;
     font->hmtxLength = font->locaLength = 0;
 }
 
@@ -54,6 +53,7 @@ void releaseAll(TTF_Font* font) {
     if (font->file) std::fclose(font->file);
     release(font->path);
     std::memset(font, 0, sizeof *font);
+    font->fileDescriptor = -1;
 }
 
 std::string toUtf8(const char16_t* text) {
@@ -93,14 +93,6 @@ int badTable(uint32_t tableTag) {
     TTF_tagToString(tableTag, text);
     TTF_error(TTF_ERR_BAD_TABLE, text);
     return 0;
-}
-
-void* openFontFile(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (file || errno != ENOENT) return file;
-    char resolved[4096];
-    if (DirSearch_resolveCase(path, resolved, sizeof resolved) != 1) return nullptr;
-    return std::fopen(resolved, "rb");
 }
 
 }  // namespace ttf_internal
@@ -232,17 +224,6 @@ const char16_t* TTF_getTrademark(const TTF_Font* font) { return font->names[7]; 
 
 namespace {
 
-// The table directory from the view: the offset table and the entries that follow it.
-int readDirectory(TTF_Font* font) {
-    const Span file = fileSpan(font);
-    if (!file.has(0, 12)) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    if (!checkDirectory(font, file.u16(4))) return 0;
-    return convertDirectory(font, file.data + 12);
-}
-
 // The path (or the name that stands for it) as the context's own heap copy.
 int copyPath(TTF_Font* font, const char* path) {
     const size_t size = std::strlen(path) + 1;
@@ -256,12 +237,9 @@ int copyPath(TTF_Font* font, const char* path) {
 }
 
 // The steps of an open after the path: the directory, the tables, the names, the character
-// map; a file cut short under them fails the open as a read would.
+// map; whatever fails releases everything.
 int openFont(TTF_Font* font) {
-    if (TTF_openFile(font) && TTF_loadTables(font) && TTF_readNames(font) && TTF_selectCmap(font)) {
-        if (!viewLost(font)) return 1;
-        TTF_error(TTF_ERR_READ, font->path);
-    }
+    if (TTF_openFile(font) && TTF_loadTables(font) && TTF_readNames(font) && TTF_selectCmap(font)) return 1;
     releaseAll(font);
     return 0;
 }
@@ -270,7 +248,7 @@ int openFont(TTF_Font* font) {
 
 int TTF_initialize(TTF_Font* font, const char* path) {
     std::memset(font, 0, sizeof *font);
-    font->fileGuard = -1;
+    font->fileDescriptor = -1;
     if (!path) {
         TTF_error(TTF_ERR_OPEN, "");
         return 0;
@@ -281,7 +259,7 @@ int TTF_initialize(TTF_Font* font, const char* path) {
 
 int TTF_initializeMemory(TTF_Font* font, const void* data, size_t size, const char* name) {
     std::memset(font, 0, sizeof *font);
-    font->fileGuard = -1;
+    font->fileDescriptor = -1;
     if (!copyPath(font, name ? name : "")) return 0;
     font->fileData = static_cast<const uint8_t*>(data);
     font->fileSize = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
@@ -297,6 +275,7 @@ int TTF_done(TTF_Font* font) {
     if (font->file) {
         const int closed = std::fclose(font->file);
         font->file = nullptr;
+        font->fileDescriptor = -1;
         if (closed != 0) {
             TTF_error(TTF_ERR_CLOSE, font->path);
             result = 0;
@@ -307,8 +286,7 @@ int TTF_done(TTF_Font* font) {
 }
 
 int TTF_openFile(TTF_Font* font) {
-    // Bytes in memory (or a file already read) are the view already; a file is opened and
-    // mapped (or read).
+    // Bytes in memory (or a file already open) are there already; a path is opened.
     if (font->fileKind == TTF_FILE_NONE && !openView(font)) return 0;
     return readDirectory(font);
 }
@@ -370,45 +348,78 @@ int checkTable(const TTF_Font* font, uint32_t wanted, const TTF_TableDirEntry** 
     return 1;
 }
 
-int tableSpan(const TTF_Font* font, uint32_t wanted, Span* span) {
-    *span = Span{};
-    const TTF_TableDirEntry* entry;
-    if (!checkTable(font, wanted, &entry)) return 0;
-    *span = fileSpan(font).part(entry->offset, entry->length);
-    return 1;
+}  // namespace ttf_internal
+
+namespace {
+
+// The first size bytes (at most its length) of a checked table into dst.
+int readTableStart(const TTF_Font* font, const TTF_TableDirEntry* entry, uint32_t size, void* dst) {
+    return readBytes(font, entry->offset, size, dst);
 }
 
-}  // namespace ttf_internal
+// A walk over the headers of a table's subtables: the bytes near a place of the table through a
+// small buffer that is read again only when the walk leaves it, so that the usual table of one
+// or two subtables takes one read.
+class HeaderReader {
+public:
+    HeaderReader(const TTF_Font* font, const TTF_TableDirEntry* entry) : font_(font), entry_(entry) {}
+    // The bytes [at, at + size) of the table (size at most 64): empty when they are not all
+    // inside the table, ok false after a failed read (reported).
+    Span get(uint64_t at, uint32_t size) {
+        if (!fits(at, size, entry_->length)) return Span{};
+        if (at < start_ || at + size > start_ + length_) {
+            const uint64_t left = entry_->length - at;
+            length_ = static_cast<uint32_t>(left < sizeof buffer_ ? left : sizeof buffer_);
+            start_ = at;
+            if (!readBytes(font_, entry_->offset + at, length_, buffer_)) {
+                ok_ = false;
+                length_ = 0;
+                return Span{};
+            }
+        }
+        return Span{buffer_ + (at - start_), size};
+    }
+    bool ok() const { return ok_; }
+
+private:
+    const TTF_Font* font_;
+    const TTF_TableDirEntry* entry_;
+    uint8_t buffer_[256];
+    uint64_t start_ = 0;
+    uint32_t length_ = 0;
+    bool ok_ = true;
+};
+
+}  // namespace
 
 int TTF_loadTable(TTF_Font* font, uint32_t wanted, uint8_t** buffer, uint32_t* length) {
     *buffer = nullptr;
-    Span table;
-    if (!tableSpan(font, wanted, &table)) return 0;
-    auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(table.length) + 3));
-    if (!block) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    std::memcpy(block, table.data, table.length);
-    std::memset(block + table.length, 0, 3);
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, wanted, &entry)) return 0;
+    // 3 spare bytes, cleared, so that the table can be summed in whole 32-bit words.
+    uint8_t* block = readBlock(font, entry->offset, entry->length, 3);
+    if (!block) return 0;
     *buffer = block;
-    if (length) *length = table.length;
+    if (length) *length = entry->length;
     return 1;
 }
 
-// Each loader finds its table in the view, checks that the table holds what it reads, and only
-// then allocates its record and converts the fields into it.
+// Each loader finds its table, checks that the table holds what it reads, and only then reads
+// those bytes, allocates its record and converts the fields into it.
 
 int TTF_loadHead(TTF_Font* font) {
-    Span t;
-    if (!tableSpan(font, kTagHead, &t)) return 0;
-    if (t.length < 54) return badTable(kTagHead);  // indexToLocFormat and glyphDataFormat end at byte 54
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagHead, &entry)) return 0;
+    constexpr uint32_t kRead = 54;  // indexToLocFormat and glyphDataFormat end at byte 54
+    if (entry->length < kRead) return badTable(kTagHead);
+    uint8_t bytes[kRead];
+    if (!readTableStart(font, entry, kRead, bytes)) return 0;
     auto* head = static_cast<TTF_HeadTable*>(std::calloc(1, sizeof(TTF_HeadTable)));
     if (!head) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    Cursor c(t);
+    Cursor c(Span{bytes, kRead});
     head->version = c.u32();
     head->fontRevision = c.u32();
     head->checkSumAdjustment = c.u32();
@@ -431,10 +442,15 @@ int TTF_loadHead(TTF_Font* font) {
 }
 
 int TTF_loadMaxp(TTF_Font* font) {
-    Span t;
-    if (!tableSpan(font, kTagMaxp, &t)) return 0;
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagMaxp, &entry)) return 0;
     // numGlyphs is needed; fields that a short table lacks stay 0.
-    if (t.length < 6 || t.u16(4) == 0) return badTable(kTagMaxp);
+    if (entry->length < 6) return badTable(kTagMaxp);
+    uint8_t bytes[32];
+    const uint32_t read = entry->length < sizeof bytes ? entry->length : sizeof bytes;
+    if (!readTableStart(font, entry, read, bytes)) return 0;
+    const Span t{bytes, read};
+    if (t.u16(4) == 0) return badTable(kTagMaxp);
     auto* maxp = static_cast<TTF_MaxpTable*>(std::calloc(1, sizeof(TTF_MaxpTable)));
     if (!maxp) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
@@ -453,15 +469,18 @@ int TTF_loadMaxp(TTF_Font* font) {
 }
 
 int TTF_loadHhea(TTF_Font* font) {
-    Span t;
-    if (!tableSpan(font, kTagHhea, &t)) return 0;
-    if (t.length < 36) return badTable(kTagHhea);  // numberOfHMetrics ends at byte 36
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagHhea, &entry)) return 0;
+    constexpr uint32_t kRead = 36;  // numberOfHMetrics ends at byte 36
+    if (entry->length < kRead) return badTable(kTagHhea);
+    uint8_t bytes[kRead];
+    if (!readTableStart(font, entry, kRead, bytes)) return 0;
     auto* hhea = static_cast<TTF_HheaTable*>(std::calloc(1, sizeof(TTF_HheaTable)));
     if (!hhea) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    Cursor c(t);
+    Cursor c(Span{bytes, kRead});
     hhea->version = c.u32();
     hhea->ascender = c.s16();
     hhea->descender = c.s16();
@@ -485,47 +504,50 @@ int TTF_loadHmtx(TTF_Font* font) {
     const uint32_t numLong = font->hhea->numberOfHMetrics;
     // Every glyph needs a metric: at least one long entry, and no more of them than glyphs.
     if (numLong == 0 || numLong > numGlyphs) return badTable(kTagHhea);
-    Span t;
-    if (!tableSpan(font, kTagHmtx, &t)) return 0;
-    // The long entries (advance width, side bearing) and the side bearings after them.
-    if (!t.has(0, 4ull * numLong + 2ull * (numGlyphs - numLong))) return badTable(kTagHmtx);
-    font->hmtx = t.data;
-    font->hmtxLength = t.length;
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagHmtx, &entry)) return 0;
+    // The long entries (advance width, side bearing) and the side bearings after them: only
+    // these are read.
+    const uint32_t bytes = 4 * numLong + 2 * (numGlyphs - numLong);
+    if (entry->length < bytes) return badTable(kTagHmtx);
+    font->hmtx = readBlock(font, entry->offset, bytes);
+    if (!font->hmtx) return 0;
+    font->hmtxLength = bytes;
     return 1;
 }
 
 int TTF_loadKern(TTF_Font* font) {
-    Span t;
-    if (!tableSpan(font, kTagKern, &t)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
-    if (t.length < 4) return badTable(kTagKern);
-    const uint32_t nTables = t.u16(2);
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagKern, &entry)) return TTF_lastError() == TTF_ERR_MISSING_TABLE ? 1 : 0;
+    if (entry->length < 4) return badTable(kTagKern);
+    HeaderReader t(font, entry);
+    const uint32_t nTables = t.get(2, 2).u16(0);
+    if (!t.ok()) return 0;
     uint64_t at = 4;
     for (uint32_t s = 0; s < nTables; ++s) {
-        const Span header = t.part(at, 6);  // version, length, coverage
+        const Span header = t.get(at, 6);  // version, length, coverage
+        if (!t.ok()) return 0;
         if (!header.length) return badTable(kTagKern);
         const uint32_t subLength = header.u16(2);
         if (header.u16(4) == kKernHorizontalFormat0) {
             // The pairs are bounded by the table: the 16-bit length of a large subtable
             // wraps in many fonts, so it is not used for the chosen one.
-            if (!t.has(at, 14)) return badTable(kTagKern);
-            const uint32_t nPairs = t.u16(at + 6);
-            const Span pairs = t.part(at + 14, 6ull * nPairs);
-            if (!t.has(at + 14, 6ull * nPairs)) return badTable(kTagKern);
+            const Span format0 = t.get(at, 14);
+            if (!t.ok()) return 0;
+            if (!format0.length) return badTable(kTagKern);
+            const uint32_t nPairs = format0.u16(6);
+            if (!fits(at + 14, 6ull * nPairs, entry->length)) return badTable(kTagKern);
             if (nPairs == 0) return 1;
-            auto* converted = static_cast<TTF_KernPair*>(std::malloc(6ull * nPairs));
-            if (!converted) {
-                TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-                return 0;
-            }
-            static_assert(sizeof(TTF_KernPair) == 6, "a pair is its three 16-bit words");
-            copySwap16(converted, pairs.data, 3 * static_cast<size_t>(nPairs));  // left, right, value
-            font->kernPairs = converted;
+            // Kept as stored: a lookup reads the pair it compares, so the open converts none.
+            uint8_t* pairs = readBlock(font, entry->offset + at + 14, 6ull * nPairs);
+            if (!pairs) return 0;
+            font->kernPairs = pairs;
             font->numKernPairs = static_cast<uint16_t>(nPairs);
             // Each pair's key (left << 16 | right, its first four bytes) against the one before
             // it, with no branch in the loop.
-            uint32_t previous = uint32_t(converted[0].left) << 16 | converted[0].right, unordered = 0;
+            uint32_t previous = be32(pairs), unordered = 0;
             for (uint32_t i = 1; i < nPairs; ++i) {
-                const uint32_t key = uint32_t(converted[i].left) << 16 | converted[i].right;
+                const uint32_t key = be32(pairs + 6 * i);
                 unordered |= key <= previous;
                 previous = key;
             }
@@ -541,12 +563,14 @@ int TTF_loadKern(TTF_Font* font) {
 int TTF_loadLoca(TTF_Font* font) {
     // numGlyphs + 1 counted in 32 bits: a font of 65535 glyphs has 65536 offsets.
     const uint32_t count = static_cast<uint32_t>(font->maxp->numGlyphs) + 1;
-    Span t;
-    if (!tableSpan(font, kTagLoca, &t)) return 0;
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagLoca, &entry)) return 0;
     const bool shortOffsets = font->head->indexToLocFormat == kShortLocaOffsets;
-    if (!t.has(0, static_cast<uint64_t>(count) * (shortOffsets ? 2 : 4))) return badTable(kTagLoca);
-    font->loca = t.data;
-    font->locaLength = t.length;
+    const uint32_t bytes = count * (shortOffsets ? 2 : 4);
+    if (entry->length < bytes) return badTable(kTagLoca);
+    font->loca = readBlock(font, entry->offset, bytes);
+    if (!font->loca) return 0;
+    font->locaLength = bytes;
     return 1;
 }
 
@@ -581,34 +605,34 @@ int TTF_getGlyphOffsets(const TTF_Font* font, uint32_t g, uint32_t* start, uint3
 }
 
 int TTF_loadName(TTF_Font* font) {
-    Span t;
-    return tableSpan(font, kTagName, &t) && loadNameTable(font, t);
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagName, &entry)) return 0;
+    uint8_t* table = readBlock(font, entry->offset, entry->length);
+    if (!table) return 0;
+    const int loaded = loadNameTable(font, table, entry->length);
+    if (!loaded) std::free(table);
+    return loaded;
 }
 
-int ttf_internal::loadNameTable(TTF_Font* font, Span t) {
+int ttf_internal::loadNameTable(TTF_Font* font, uint8_t* table, uint32_t length) {
+    const Span t{table, length};
     if (t.length < 6) return badTable(kTagName);
     const uint32_t count = t.u16(2);
     const uint32_t stringOffset = t.u16(4);
-    const Span records = t.part(6, 12ull * count);  // every record lies inside the table
-    if (!t.has(6, 12ull * count)) return badTable(kTagName);
-    // The whole table, its header (format, count, stringOffset) and records in host order and
-    // its string storage as stored. Strings are read from this copy: where a font's storage
-    // overlaps its records, they read the records as converted.
-    auto* converted = static_cast<uint8_t*>(std::malloc(t.length));
-    if (!converted) {
-        TTF_error(TTF_ERR_NO_MEMORY, nullptr);
-        return 0;
-    }
-    std::memcpy(converted, t.data, t.length);
-    copySwap16(converted, t.data, 3);
+    if (!t.has(6, 12ull * count)) return badTable(kTagName);  // every record lies inside the table
+    // The table becomes the context's, its header (format, count, stringOffset) and records
+    // converted to host order in place and its string storage as stored. Strings are read from
+    // it: where a font's storage overlaps its records, they read the records as converted.
+    uint8_t* const converted = table;
+    copySwap16(converted, table, 3);
     static_assert(sizeof(TTF_NameRecord) == 12, "a record is its six 16-bit words");
-    copySwap16(converted + 6, records.data, 6 * static_cast<size_t>(count));
+    copySwap16(converted + 6, table + 6, 6 * static_cast<size_t>(count));
     font->nameTable = converted;
     font->nameLength = t.length;
     font->numNames = static_cast<uint16_t>(count);
     font->nameRecords = reinterpret_cast<TTF_NameRecord*>(converted + 6);
     // A storage offset beyond the table leaves no bytes for any string.
-    const Span storage = Span{converted, t.length}.from(stringOffset <= t.length ? stringOffset : t.length);
+    const Span storage = t.from(stringOffset <= t.length ? stringOffset : t.length);
     font->nameStorage = storage.data;
     font->nameStorageLength = storage.length;
     return 1;
@@ -616,12 +640,22 @@ int ttf_internal::loadNameTable(TTF_Font* font, Span t) {
 
 namespace {
 
-// A table that the context reads where it lies in the view.
-int keepTable(const TTF_Font* font, uint32_t wanted, const uint8_t** data, uint32_t* length) {
-    Span t;
-    if (!tableSpan(font, wanted, &t)) return 0;
-    *data = t.data;
-    *length = t.length;
+// "cmap" read whole; the character map chooses its subtable from it.
+int loadCmap(TTF_Font* font) {
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagCmap, &entry)) return 0;
+    font->cmapTable = readBlock(font, entry->offset, entry->length);
+    if (!font->cmapTable) return 0;
+    font->cmapLength = entry->length;
+    return 1;
+}
+
+// "glyf" is checked against the file; its glyphs are read as they are needed.
+int checkGlyf(TTF_Font* font) {
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagGlyf, &entry)) return 0;
+    font->glyfOffset = entry->offset;
+    font->glyfLength = entry->length;
     return 1;
 }
 
@@ -629,22 +663,20 @@ int keepTable(const TTF_Font* font, uint32_t wanted, const uint8_t** data, uint3
 
 int TTF_loadTables(TTF_Font* font) {
     return TTF_loadHead(font) && TTF_loadMaxp(font) && TTF_loadHhea(font) && TTF_loadHmtx(font) &&
-           TTF_loadKern(font) && TTF_loadLoca(font) && TTF_loadName(font) &&
-           keepTable(font, kTagCmap, &font->cmapTable, &font->cmapLength) &&
-           keepTable(font, kTagGlyf, &font->glyfTable, &font->glyfLength);
+           TTF_loadKern(font) && TTF_loadLoca(font) && TTF_loadName(font) && loadCmap(font) && checkGlyf(font);
 }
 
 int TTF_loadOS2(TTF_Font* font) {
-    Span t;
-    if (!tableSpan(font, kTagOS2, &t)) return 0;
+    const TTF_TableDirEntry* entry;
+    if (!checkTable(font, kTagOS2, &entry)) return 0;
+    // Fields past a short table read as 0.
+    uint8_t copy[100] = {};
+    if (!readTableStart(font, entry, entry->length < 100 ? entry->length : 100, copy)) return 0;
     auto* os2 = static_cast<TTF_OS2Table*>(std::calloc(1, sizeof(TTF_OS2Table)));
     if (!os2) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    // Fields past a short table read as 0.
-    uint8_t copy[100] = {};
-    std::memcpy(copy, t.data, t.length < 100 ? t.length : 100);
     const uint8_t* p = copy;
     os2->version = be16(p);
     os2->xAvgCharWidth = bes16(p + 2);

@@ -5,9 +5,13 @@
 // file that holds it; a broken font is refused with one of the error texts below (the open
 // fails, or that one glyph fails with result 0).
 //
-// A font is read through one view of its file: the file mapped read-only, or read whole into
-// one buffer where it cannot be mapped, or bytes the caller holds (TTF_initializeMemory). How a
-// mapped file that is cut short or changed while the font is open is read: ttf_view.cpp.
+// Only a regular file is a font file: a directory, a FIFO, a device or a socket (after
+// following links) is refused at once with TTF_ERR_OPEN, without waiting and without reading
+// it, and so is a file larger than the format's 32-bit offsets reach. The library holds no
+// process-wide state besides ttf_last_error: no signal handler, no mapping. A font file is read
+// with pread, the tables at the open and each glyph's data when the glyph is read, so a file
+// cut short while its font is open gives "Unable to read file" for the glyphs read after the
+// cut, never a signal (ttf_file.cpp). Bytes the caller holds open through TTF_initializeMemory.
 //
 // Memory: every string and array handed out (name strings, outline arrays) comes from malloc
 // and is released with free (TTF_freeGlyphData for outlines).
@@ -177,47 +181,55 @@ struct TTF_OS2Table {  // host-order copy of "OS/2" (versions 0 to 5); fields pa
     uint16_t usUpperOpticalPointSize;
 };
 
-// How the context holds the bytes of its font file (TTF_Font::fileKind).
+// Where the context reads its font from (TTF_Font::fileKind).
 enum {
     TTF_FILE_NONE = 0,    // nothing held
-    TTF_FILE_MAPPED = 1,  // the file mapped read-only
-    TTF_FILE_READ = 2,    // the file read whole into one heap buffer (it cannot be mapped)
+    TTF_FILE_READ = 2,    // a regular file, read as the tables and glyphs are needed
     TTF_FILE_CALLER = 3,  // bytes the caller holds until TTF_done (TTF_initializeMemory)
+};
+
+// The glyph data of a font file read last: a window of "glyf" that the glyphs that lie inside
+// it are read from, so that the glyphs of a text line, which mostly lie close together, take a
+// few reads rather than one each.
+struct TTF_GlyphWindow {
+    uint8_t* data;      // heap, capacity bytes
+    uint32_t capacity;
+    uint32_t start;     // offset in "glyf" of data[0]
+    uint32_t length;    // bytes of data that hold "glyf"; 0 before the first read
 };
 
 // The font context. The caller provides the record and never looks inside it.
 //
-// Every table is read from one view of the file (fileData, fileSize bytes). "cmap", "glyf",
-// "hmtx" and "loca" are used where they lie in it: the open checks their sizes, and a glyph's
-// metric and data offsets are converted from them when the glyph is read, so that the open
-// costs the same for a font of any size. The tables that are converted ("head", "hhea",
-// "maxp", the kerning pairs, the directory, and "name" with its header and records) are heap
-// copies in host byte order, made from the view.
+// The open reads the offset table, the directory and the tables it keeps from the file, each
+// with one read, and checks them; the glyph data of "glyf" is read when a glyph is read. Kept
+// as read (big-endian, checked once, read field by field): "cmap", the metrics of "hmtx", the
+// offsets of "loca" and the kerning pairs; kept in host byte order: the directory, "head",
+// "hhea", "maxp", and "name" with its header and records.
 struct TTF_Font {
     char* path;                    // heap copy (TTF_initialize) or the caller's string (light open)
-    FILE* file;                    // opened "rb"; null for bytes in memory
+    FILE* file;                    // the font file, opened for reading; null for bytes in memory
     uint16_t numTables;
     TTF_TableDirEntry* tableDir;   // numTables entries
     const uint8_t* cmapSub;        // the chosen character-map subtable, inside cmapTable
     TTF_HeadTable* head;
     TTF_HheaTable* hhea;
-    const uint8_t* hmtx;           // in the view: the metrics of numGlyphs glyphs (TTF_getGlyphMetric)
+    const uint8_t* hmtx;           // heap: the metrics of numGlyphs glyphs as stored (TTF_getGlyphMetric)
     TTF_MaxpTable* maxp;
-    const uint8_t* loca;           // in the view: numGlyphs + 1 offsets into "glyf" (TTF_getGlyphOffsets)
+    const uint8_t* loca;           // heap: numGlyphs + 1 offsets into "glyf" as stored (TTF_getGlyphOffsets)
     uint16_t numKernPairs;
-    TTF_KernPair* kernPairs;       // null when there are none
+    const uint8_t* kernPairs;      // heap: the pairs as stored, 6 bytes each (TTF_getKernPair); null when none
     TTF_OS2Table* os2;             // not loaded by the open: always null after it
-    const uint8_t* cmapTable;      // in the view, as stored (big-endian)
-    const uint8_t* glyfTable;      // in the view, as stored (big-endian)
+    const uint8_t* cmapTable;      // heap: "cmap" as stored (big-endian)
     uint8_t* nameTable;            // heap copy of "name", its header and records in host order
     uint16_t numNames;
     TTF_NameRecord* nameRecords;   // inside nameTable, from byte 6
     const uint8_t* nameStorage;    // inside nameTable, at stringOffset
     char16_t* names[8];            // name IDs 0 to 7
-    // Sizes that bound every read of the tables kept in the view.
-    uint32_t fileSize;             // bytes of the file (and of the view)
+    // Sizes that bound every read.
+    uint32_t fileSize;             // bytes of the file at the open (or of the caller's bytes)
     uint32_t cmapLength;           // bytes of cmapTable
-    uint32_t glyfLength;           // bytes of glyfTable
+    uint32_t glyfOffset;           // where "glyf" lies in the file
+    uint32_t glyfLength;           // bytes of "glyf"; 0 until the open has checked it
     uint32_t nameLength;           // bytes of the "name" table
     uint32_t nameStorageLength;    // bytes from nameStorage to the end of "name"
     uint32_t hmtxLength;           // bytes of hmtx
@@ -225,10 +237,12 @@ struct TTF_Font {
     // 1 when the kerning pairs stand in strictly ascending order of (left, right), as the format
     // prescribes: each pair is then found by binary search, with the same result as the scan.
     uint8_t kernPairsAscending;
-    // The view of the file.
-    const uint8_t* fileData;       // fileSize bytes
+    // Where the bytes come from.
     uint8_t fileKind;              // TTF_FILE_...
-    int8_t fileGuard;              // the slot that watches a mapped file for being cut short; -1 none
+    int fileDescriptor;            // of file, for the reads; -1 when there is none
+    const uint8_t* fileData;       // the caller's bytes (TTF_FILE_CALLER), fileSize of them
+    // Changed by the reading of glyphs, which otherwise leaves the context as the open made it.
+    mutable TTF_GlyphWindow glyphWindow;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -373,6 +387,8 @@ uint16_t TTF_cmapFormat0(const TTF_Font* font, uint16_t code);
 uint16_t TTF_cmapFormat4(const TTF_Font* font, uint16_t code);
 uint16_t TTF_cmapFormat6(const TTF_Font* font, uint16_t code);
 int16_t TTF_getKerning(const TTF_Font* font, uint16_t left, uint16_t right);
+// Kerning pair i (below numKernPairs) in host byte order; 0 (and a pair of zeros) otherwise.
+int TTF_getKernPair(const TTF_Font* font, uint32_t index, TTF_KernPair* pair);
 
 // ---------------------------------------------------------------------------------------------
 // Glyph outlines

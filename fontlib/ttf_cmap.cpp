@@ -16,7 +16,7 @@ Span subtableSpan(const TTF_Font* font) {
 }
 
 // Checks that every lookup in the chosen subtable stays inside "cmap". The lookups bound their
-// reads all the same: the bytes of a mapped file may change after the open.
+// reads all the same, so that none of them depends on this check.
 int validateSubtable(const TTF_Font* font, uint32_t at) {
     const Span t = cmapSpan(font);
     switch (t.u16(at)) {
@@ -115,7 +115,7 @@ uint16_t TTF_cmapFormat4(const TTF_Font* font, uint16_t code) {
     const uint32_t rangeOffset = be16(ranges + 2 * i);
     if (rangeOffset == 0) return static_cast<uint16_t>(code + delta);
     const uint64_t entry = static_cast<uint64_t>(ranges + 2 * i - cmap.data) + rangeOffset + 2ull * (code - start);
-    if (!cmap.has(entry, 2)) return 0;  // checked at the open: only a file changed since gets here
+    if (!cmap.has(entry, 2)) return 0;  // checked at the open
     const uint16_t g = cmap.u16(entry);
     return g == 0 ? 0 : static_cast<uint16_t>(g + delta);
 }
@@ -141,19 +141,26 @@ uint16_t TTF_charToGlyph(const TTF_Font* font, uint16_t code) {
     return glyph < TTF_getNumGlyphs(font) ? glyph : 0;
 }
 
+namespace {
+
+// The key of a pair as stored: left << 16 | right, its first four bytes.
+TTF_READER uint32_t pairKey(const uint8_t* pair) { return be32(pair); }
+
+}  // namespace
+
 int16_t TTF_getKerning(const TTF_Font* font, uint16_t left, uint16_t right) {
     if (!font->kernPairs) return 0;
     const uint16_t l = TTF_charToGlyph(font, left);
     const uint16_t r = TTF_charToGlyph(font, right);
+    const uint32_t key = uint32_t(l) << 16 | r;
+    const uint8_t* const pairs = font->kernPairs;
     if (font->kernPairsAscending) {
         // Every pair stands once, so the one found is the first in file order too.
-        const uint32_t key = uint32_t(l) << 16 | r;
         uint32_t low = 0, high = font->numKernPairs;
         while (low < high) {
             const uint32_t middle = low + (high - low) / 2;
-            const TTF_KernPair& pair = font->kernPairs[middle];
-            const uint32_t here = uint32_t(pair.left) << 16 | pair.right;
-            if (here == key) return pair.value;
+            const uint32_t here = pairKey(pairs + 6 * middle);
+            if (here == key) return bes16(pairs + 6 * middle + 4);
             if (here < key)
                 low = middle + 1;
             else
@@ -162,6 +169,17 @@ int16_t TTF_getKerning(const TTF_Font* font, uint16_t left, uint16_t right) {
         return 0;
     }
     for (uint32_t i = 0; i < font->numKernPairs; ++i)
-        if (font->kernPairs[i].left == l && font->kernPairs[i].right == r) return font->kernPairs[i].value;
+        if (pairKey(pairs + 6 * i) == key) return bes16(pairs + 6 * i + 4);
     return 0;
+}
+
+int TTF_getKernPair(const TTF_Font* font, uint32_t index, TTF_KernPair* pair) {
+    pair->left = pair->right = 0;
+    pair->value = 0;
+    if (!font->kernPairs || index >= font->numKernPairs) return 0;
+    const uint8_t* p = font->kernPairs + 6 * static_cast<size_t>(index);
+    pair->left = be16(p);
+    pair->right = be16(p + 2);
+    pair->value = bes16(p + 4);
+    return 1;
 }

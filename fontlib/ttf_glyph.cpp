@@ -22,11 +22,12 @@ uint32_t currentGlyph(const TTF_GlyphLoad* load) {
 }
 
 // The outline of glyph g inside one request: refuses an index the font does not have, data
-// outside "glyf", a glyph that contains itself and nesting deeper than the limit.
+// outside "glyf", a glyph that contains itself and nesting deeper than the limit; only then are
+// the glyph's bytes read.
 int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphLoad* load) {
     TTF_HorMetric metric;
     uint32_t start, end;
-    if (!font->glyfTable || !TTF_getGlyphMetric(font, g, &metric) || !TTF_getGlyphOffsets(font, g, &start, &end))
+    if (!font->glyfLength || !TTF_getGlyphMetric(font, g, &metric) || !TTF_getGlyphOffsets(font, g, &start, &end))
         return badGlyph(g);
     if (start == end) {
         TTF_emptyGlyph(&metric, glyph);
@@ -36,10 +37,25 @@ int loadGlyph(const TTF_Font* font, uint32_t g, TTF_GlyphData* glyph, TTF_GlyphL
     for (int32_t i = 0; i < load->depth; ++i)
         if (load->chain[i] == g) return badGlyph(g);  // contains itself
     if (load->depth >= TTF_MAX_COMPONENT_DEPTH + 1) return badGlyph(g);
+    Span data;
+    if (!glyphBytes(font, start, end, &data)) return 0;
+    // A composite glyph loads its components through the same glyph window, which may then be
+    // read again elsewhere: it works on its own copy of its bytes (a few records, usually).
+    uint8_t local[256];
+    uint8_t* copy = nullptr;
+    if (font->fileKind != TTF_FILE_CALLER && data.length >= 2 && bes16(data.data) < 0) {
+        copy = data.length <= sizeof local ? local : static_cast<uint8_t*>(std::malloc(data.length));
+        if (!copy) {
+            TTF_error(TTF_ERR_NO_MEMORY, nullptr);
+            return 0;
+        }
+        std::memcpy(copy, data.data, data.length);
+        data.data = copy;
+    }
     load->chain[load->depth++] = static_cast<uint16_t>(g);
-    const Span data = Span{font->glyfTable, font->glyfLength}.part(start, end - start);
     const int result = TTF_getGlyphData(font, data.data, data.length, &metric, glyph, load);
     --load->depth;
+    if (copy != local) std::free(copy);
     return result;
 }
 
@@ -55,21 +71,9 @@ int TTF_getGlyphByIndex(const TTF_Font* font, uint16_t glyphIndex, TTF_GlyphData
     TTF_GlyphLoad load;
     std::memset(&load, 0, sizeof load);
     load.componentsLeft = TTF_MAX_COMPONENTS;
-    // A mapped file that was cut short under the font (before or during this request): what is
-    // read of it is not the font.
-    if (viewLost(font)) {
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
     TTF_GlyphData outline;
     std::memset(&outline, 0, sizeof outline);
-    const int loaded = loadGlyph(font, glyphIndex, &outline, &load);
-    if (viewLost(font)) {
-        if (loaded) TTF_freeGlyphData(&outline);
-        TTF_error(TTF_ERR_READ, font->path);
-        return 0;
-    }
-    if (!loaded) return 0;
+    if (!loadGlyph(font, glyphIndex, &outline, &load)) return 0;
     *glyph = outline;
     return 1;
 }
@@ -232,9 +236,8 @@ int TTF_buildSimpleGlyph(TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
 }
 
 int TTF_readEndPoints(const TTF_SimpleGlyphParse* parse, TTF_GlyphData* glyph) {
-    // Read again from the file: they must still be the ones the point count came from (the
-    // bytes of a mapped file may have changed since), or the outline would name points it has
-    // not got.
+    // Read again: they must still be the ones the point count came from, or the outline would
+    // name points it has not got.
     Cursor c(Span{parse->data, static_cast<uint32_t>(parse->end - parse->data)}, 10);
     int32_t previous = -1;
     for (int32_t k = 0; k < parse->numberOfContours; ++k) {

@@ -1,6 +1,6 @@
-// Inside the font library: the bounded reading of a font file (spans and cursors), the named
-// bits and codes of the format, the view of the file (ttf_view.cpp), and the steps of the open,
-// the character map and the glyph outlines that the public header does not offer.
+// Inside the font library: the bounded reading of a font's bytes (spans and cursors), the named
+// bits and codes of the format, the reading of the font file (ttf_file.cpp), and the steps of
+// the open, the character map and the glyph outlines that the public header does not offer.
 #pragma once
 
 #include <bit>
@@ -29,7 +29,7 @@ TTF_READER bool fits(uint64_t offset, uint64_t size, uint64_t total) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Bounded reading. A Span is a table, or a part of one, as it lies in the view of the file;
+// Bounded reading. A Span is a table, or a part of one, as it has been read from the file;
 // a Cursor reads big-endian fields from a span one after the other and cannot pass its end: a
 // read that would gives 0 and marks the cursor failed, and every later read fails too. The
 // reader checks ok() once after a record and fails that table or glyph.
@@ -155,45 +155,58 @@ enum : uint16_t { CMAP_FORMAT_BYTE = 0, CMAP_FORMAT_SEGMENTS = 4, CMAP_FORMAT_TR
 constexpr int16_t kShortLocaOffsets = 0;
 
 // ---------------------------------------------------------------------------------------------
-// The view of the file (ttf_view.cpp). The open establishes fileData/fileSize: the file
-// mapped read-only, or read whole into one heap buffer where it cannot be mapped, or the
-// caller's bytes. The library never writes through it.
+// The font file (ttf_file.cpp). The open finds what kind of file the path names, opens a
+// regular file without blocking and keeps its size; the tables are then read from it with
+// pread as the loaders need them, and the glyph data as each glyph is read. Bytes the caller
+// holds (TTF_initializeMemory) are read the same way, by copying. A read that finds the file
+// shorter than it was at the open reports TTF_ERR_READ with the path.
 
-// Opens font->path and sets up the view; on failure the error is reported (open, read or
-// memory) and nothing is held except what releaseView releases.
+// What a path names (FontList_fileKind is the public face of this).
+enum FileKind {
+    FILE_KIND_REGULAR,    // a regular file that the format's 32-bit offsets can reach
+    FILE_KIND_MISSING,    // nothing of that name (or it cannot be examined)
+    FILE_KIND_OTHER,      // a directory, a FIFO, a device or a socket (after following links)
+    FILE_KIND_TOO_LARGE,  // a regular file larger than a font can be
+};
+// The kind of the file at path, found as the open finds it: a last component that differs
+// only in letter case is resolved (into resolved, resolvedSize bytes, when it is given).
+// Nothing is opened.
+FileKind findFile(const char* path, char* resolved, size_t resolvedSize);
+
+// Opens font->path (a regular file only) and keeps its descriptor and size; on failure
+// TTF_ERR_OPEN with the path is reported and nothing is held.
 int openView(TTF_Font* font);
-// Gives up the view (unmaps or frees it; the caller's bytes are left alone). The stream is
-// not closed here.
+// Gives up what the reading holds besides the stream: the glyph window. The stream is closed
+// by the caller (TTF_done reports a failed close).
 void releaseView(TTF_Font* font);
-// True when the mapped file has been cut short under the open font and a read has found
-// missing bytes (which then read as zeros).
-bool viewLost(const TTF_Font* font);
-// The whole file as a span.
-inline Span fileSpan(const TTF_Font* font) { return Span{font->fileData, font->fileSize}; }
 
-// The table of a tag as a span of the file: missing (TTF_ERR_MISSING_TABLE), empty or past the
-// end of the file (TTF_ERR_READ) are reported, result 0.
-int tableSpan(const TTF_Font* font, uint32_t tableTag, Span* span);
-// The same checks of a table's directory entry against fileSize, without the view.
+// The bytes [offset, offset + size) of the file into dst; 0 after TTF_ERR_READ. The caller has
+// checked that they lie inside the file as it was at the open.
+int readBytes(const TTF_Font* font, uint64_t offset, size_t size, void* dst);
+// A new heap buffer of size bytes (plus spare zero bytes) holding [offset, offset + size) of the
+// file; null after a reported failure (memory or read).
+uint8_t* readBlock(const TTF_Font* font, uint64_t offset, size_t size, size_t spare = 0);
+// The bytes [start, end) of "glyf", 0 < end - start: a span into the caller's bytes, or into the
+// context's glyph window, which is read again from the file when the glyph lies outside it.
+// The span stays valid until the next call. 0 after a reported failure.
+int glyphBytes(const TTF_Font* font, uint32_t start, uint32_t end, Span* bytes);
+
+// The offset table and the table directory, read from the start of the file (one read for a
+// directory of up to 64 tables); errors as TTF_openFile gives them.
+int readDirectory(TTF_Font* font);
+// The table of a tag checked against the file: missing (TTF_ERR_MISSING_TABLE), empty or past
+// the end of the file (TTF_ERR_READ) are reported, result 0.
 int checkTable(const TTF_Font* font, uint32_t tableTag, const TTF_TableDirEntry** entry);
 // numTables entries must fit in a file of fileSize bytes after the offset table (else
 // TTF_ERR_READ); convertDirectory then makes tableDir from the entries as stored.
 int checkDirectory(TTF_Font* font, uint16_t numTables);
 int convertDirectory(TTF_Font* font, const uint8_t* entries);
-// "name" from its bytes (TTF_loadName without finding it).
-int loadNameTable(TTF_Font* font, Span table);
-
-// The light open of the font menu: the file opened, its directory and its "name" table read
-// with two reads (mapping the file would cost more than the few kilobytes it reads) and "name"
-// loaded; a file that is not a regular file is read whole as the open does. Errors as the open
-// gives them.
-int openNameOnly(TTF_Font* font);
+// "name" from its bytes, a heap buffer of length bytes that becomes the context's on success
+// (the caller releases it after a failure): TTF_loadName without finding and reading it.
+int loadNameTable(TTF_Font* font, uint8_t* table, uint32_t length);
 
 // Reports TTF_ERR_BAD_TABLE with the tag's four letters; result 0.
 int badTable(uint32_t tableTag);
-
-// Opens a font file for binary reading, resolving a last component that differs in letter case.
-void* openFontFile(const char* path);
 
 // ---------------------------------------------------------------------------------------------
 // Byte order: big-endian words copied into host order.
@@ -207,7 +220,8 @@ constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 inline U16x8 swapWords(U16x8 v) { return v << 8 | v >> 8; }
 
-// count big-endian 16-bit words from src into dst in host order (dst and src do not overlap).
+// count big-endian 16-bit words from src into dst in host order (dst and src are the same or do
+// not overlap).
 inline void copySwap16(void* dst, const uint8_t* src, size_t count) {
     auto* d = static_cast<uint8_t*>(dst);
     size_t i = 0;

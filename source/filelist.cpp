@@ -5,8 +5,12 @@
 // SearchRetrFont is the button's callback; FontFileListInit lists the files, FontFileMenuSelect
 // builds the two lists and runs the menu, FontFileListFree releases every string of the record.
 // A file whose name cannot be a font file name of the add-in (too long for the path, the font
-// file field or the font parameter, or not valid UTF-8) is left out of the menu and logged: a
-// name is never cut, since a cut name would name another file.
+// file field or the font parameter, not valid UTF-8, or holding a backslash, which the text
+// data refuses) is left out of the menu and logged: a name is never cut, since a cut name would
+// name another file. So is a file that cannot be a font at all (not a regular file, or larger
+// than a font can be), before its name is looked up, and a second file whose name differs from
+// one already listed only in letter case: the listing gives both the same lower-case name, which
+// opens only one of them.
 
 #include "filelist.h"
 
@@ -52,18 +56,27 @@ char *NarrowDup(const char16_t *wide)
 }
 
 // Whether a listed name can be a button: the directory and the name fit the path, the name
-// fits the font file field and the font parameter, and its wide form narrows back to the very
-// same bytes (a name that is no valid UTF-8 would not).
-bool FontFileNameFits(size_t dir_len, const char *name, const char16_t *wide)
+// fits the font file field and the font parameter, holds no backslash (the text data takes
+// one for a directory separator and refuses the name), and its wide form narrows back to the
+// very same bytes (a name that is no valid UTF-8 would not).
+bool FontFileNameUsable(size_t dir_len, const char *name, const char16_t *wide)
 {
     size_t n = std::strlen(name);
     if (n == 0 || dir_len + n >= FONT_MENU_PATH_SIZE || n >= VY_FONT_FILE_SIZE)
+        return false;
+    if (std::strchr(name, '\\') != nullptr)
         return false;
     if (std::char_traits<char16_t>::length(wide) > FONT_MENU_FILE_MAX_UNITS)
         return false;
     char back[VY_FONT_FILE_SIZE];
     WideToNarrowCopyN(back, sizeof back, wide);
     return std::strcmp(back, name) == 0;
+}
+
+// The log line of a listed file that the menu does not offer, with the reason.
+void LeftOut(const char *reason, const char *name)
+{
+    LogPrint("Font file left out of the menu, %s: %s\n", reason, name);
 }
 
 void StringsFree(char16_t **strings, int count)
@@ -130,26 +143,42 @@ int FontFileMenuSelect(const char *dir, FontFileList *sd)
         return 0;
     std::memcpy(path, dir, dir_len);
 
-    // The buttons in the order of the listing; names that do not fit are left out, so the
-    // lists may end before count.
+    // The buttons in the order of the listing; names that cannot be used and files that cannot
+    // be fonts are left out, so the lists may end before count.
     int count = ArrayCount(&sd->files);
     int shown = 0;
+    const char *previous = nullptr;
     for (int i = 0; i < count; i++) {
         char *name = nullptr;
         if (ArrayGet(&sd->files, &name, i) != DYNARRAY_OK || name == nullptr)
             continue;
+        // The listing is sorted: names that differ only in letter case stand together.
+        bool repeated = previous != nullptr && std::strcmp(previous, name) == 0;
+        previous = name;
+        if (repeated) {
+            LeftOut("its name differs only in letter case from another file's", name);
+            continue;
+        }
         char16_t *wide = WideDup(name);
         if (wide == nullptr) {
             ErrorPrint(" Error: font menu, not enough memory !\n");
             return 0;
         }
-        if (!FontFileNameFits(dir_len, name, wide)) {
-            LogPrint("Font file left out of the menu, its name does not fit: %s\n", name);
+        if (!FontFileNameUsable(dir_len, name, wide)) {
+            LeftOut("its name does not fit", name);
+            std::free(wide);
+            continue;
+        }
+        std::memcpy(path + dir_len, name, std::strlen(name) + 1);
+        // The name lookup would refuse such a file as well (and say so); left out here, it is
+        // logged once and never offered.
+        int kind = FontList_fileKind(path);
+        if (kind == FONTLIST_FILE_NOT_REGULAR || kind == FONTLIST_FILE_TOO_LARGE) {
+            LeftOut(kind == FONTLIST_FILE_NOT_REGULAR ? "it is not a regular file" : "it is larger than a font can be", name);
             std::free(wide);
             continue;
         }
         sd->w_files[shown] = wide;
-        std::memcpy(path + dir_len, name, std::strlen(name) + 1);
         TTF_Font font;
         if (TTF_getFileFontName(&font, path, &(sd->w_names[shown])) != 1)
             return 0;

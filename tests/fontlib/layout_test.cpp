@@ -277,7 +277,7 @@ TEST(TableLayout, AFileCutShortInsideATableIsRefused) {
         EXPECT_EQ(TTF_lastError(), TTF_ERR_READ);
         EXPECT_EQ(f.font()->file, nullptr);
         EXPECT_EQ(f.font()->tableDir, nullptr);
-        EXPECT_EQ(f.font()->glyfTable, nullptr);
+        EXPECT_EQ(f.font()->cmapTable, nullptr);
         EXPECT_EQ(fonttest::openDescriptors(), descriptors) << "the font file was left open";
     }
 }

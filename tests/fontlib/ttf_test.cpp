@@ -58,7 +58,7 @@ TEST(FontFile, DoneReleasesEverythingAndClosesTheFile) {
     EXPECT_EQ(font.file, nullptr);
     EXPECT_EQ(font.path, nullptr);
     EXPECT_EQ(font.tableDir, nullptr);
-    EXPECT_EQ(font.glyfTable, nullptr);
+    EXPECT_EQ(font.cmapTable, nullptr);
     for (auto* n : font.names) EXPECT_EQ(n, nullptr);
 }
 

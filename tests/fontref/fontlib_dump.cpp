@@ -215,7 +215,7 @@ void dumpOpenFont(TTF_Font* font) {
              m.maxComponentElements, m.maxComponentDepth);
     }
     const unsigned numGlyphs = TTF_getNumGlyphs(font);
-#if __has_include("fontlib/ttf_view.cpp")
+#if __has_include("fontlib/ttf_view.cpp") || __has_include("fontlib/ttf_file.cpp")
     // The metric and the data offsets of every glyph, as the library converts them (older
     // builds kept them as whole arrays).
     {
@@ -247,8 +247,17 @@ void dumpOpenFont(TTF_Font* font) {
 #endif
     {
         Section s("kernPairs");
+#if __has_include("fontlib/ttf_file.cpp")
+        // Kept as stored since then: each pair converted as a lookup reads it.
+        for (unsigned i = 0; i < font->numKernPairs; ++i) {
+            TTF_KernPair pair;
+            TTF_getKernPair(font, i, &pair);
+            s.addf("%u %u %d", pair.left, pair.right, pair.value);
+        }
+#else
         for (unsigned i = 0; i < font->numKernPairs; ++i)
             s.addf("%u %u %d", font->kernPairs[i].left, font->kernPairs[i].right, font->kernPairs[i].value);
+#endif
     }
     {
         Section s("glyphs");

@@ -423,10 +423,14 @@ TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
     const TTF_Font* font = lib_->get();
     ASSERT_EQ(font->numKernPairs, pairs.size());
     for (size_t i = 0; i < pairs.size(); ++i) {
-        ASSERT_EQ(font->kernPairs[i].left, pairs[i].left) << "pair " << i;
-        ASSERT_EQ(font->kernPairs[i].right, pairs[i].right) << "pair " << i;
-        ASSERT_EQ(font->kernPairs[i].value, pairs[i].value) << "pair " << i;
+        TTF_KernPair pair;
+        ASSERT_EQ(TTF_getKernPair(font, static_cast<uint32_t>(i), &pair), 1) << "pair " << i;
+        ASSERT_EQ(pair.left, pairs[i].left) << "pair " << i;
+        ASSERT_EQ(pair.right, pairs[i].right) << "pair " << i;
+        ASSERT_EQ(pair.value, pairs[i].value) << "pair " << i;
     }
+    TTF_KernPair past;
+    EXPECT_EQ(TTF_getKernPair(font, static_cast<uint32_t>(pairs.size()), &past), 0);
 
     // A subtable in the prescribed order is looked up by binary search.
     bool ascending = true;

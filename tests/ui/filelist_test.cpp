@@ -1,11 +1,17 @@
 // The font menu: line fonts first, then TrueType fonts, with full names or "N/A" as help; no
 // choice keeps the font; a choice loads the text again, also one that cannot be opened, once
 // the old font's text data (empty or not) is released; names that the path, the font file
-// field or the font parameter cannot hold (or that are no valid UTF-8) are left out and
-// logged, never cut; the host's list of chosen strings is not the add-in's to release; every
-// call failing in turn.
+// field or the font parameter cannot hold (or that are no valid UTF-8, or hold a backslash) are
+// left out and logged, never cut; files that cannot be fonts (FIFOs, devices, directories,
+// sockets, files too large) are left out and logged without being read; a name listed twice,
+// for files whose names differ only in letter case, is shown once; the host's list of chosen
+// strings is not the add-in's to release; every call failing in turn.
 
 #include "ui_test_util.h"
+
+#include <chrono>
+
+#include "test_util.h"
 
 using namespace uitest;
 
@@ -211,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"TwoByte100BytesOverTheField", Times("\xC3\xA9", 48) + ".ttf", false},
                     NameCase{"ThreeByte97Bytes", Times("\xE2\x82\xAC", 31) + ".ttf", true},
                     NameCase{"ThreeByte100BytesOverTheField", Times("\xE2\x82\xAC", 32) + ".ttf", false},
-                    NameCase{"NotUtf8", "\xFF\xFEz.ttf", false}),
+                    NameCase{"NotUtf8", "\xFF\xFEz.ttf", false},
+                    NameCase{"Backslash", "back\\slash.ttf", false}),
     [](const testing::TestParamInfo<NameCase> &i) { return std::string(i.param.name); });
 
 // The fonts directory of 223 characters leaves 36 for a name in the 260-place path.
@@ -231,6 +238,93 @@ TEST_F(FontMenu, NameThatDoesNotFitThePathIsLeftOut)
     EXPECT_NE(log.find("its name does not fit: " + over), std::string::npos) << log;
     EXPECT_EQ(std::string(TTF_s_f.file), fits);
 }
+
+// ---- Files that cannot be fonts ------------------------------------------------------------
+
+class FontMenuOtherFiles : public FontMenu, public testing::WithParamInterface<fonttest::NotRegularFile> {};
+
+// Left out and logged once, and never read: the menu is built at once (in a child process that
+// is killed when it waits, as a lookup that opens a FIFO would), with the font beside it.
+TEST_P(FontMenuOtherFiles, LeftOutAndLoggedOnceWithoutWaiting)
+{
+    Write(NamedFont(u"Ok"), "ok.ttf");
+    ASSERT_TRUE(GetParam().make(FontsDir() + "x.ttf"));
+    std::optional<std::string> got = fonttest::runWithin(std::chrono::seconds(20), [&] {
+        std::string log = Press("choose none");
+        return Shown() + '\x1f' + log + '\x1f' + err_;
+    });
+    ASSERT_TRUE(got.has_value()) << "the menu was not shown in time (or its process died)";
+    size_t a = got->find('\x1f'), b = got->find('\x1f', a + 1);
+    ASSERT_NE(b, std::string::npos);
+    std::string shown = got->substr(0, a), log = got->substr(a + 1, b - a - 1), err = got->substr(b + 1);
+    EXPECT_EQ(shown, "ok.ttf (Ok)");
+    const std::string line = "Font file left out of the menu, it is not a regular file: x.ttf\n";
+    size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged more than once: " << log;
+    EXPECT_EQ(err.find("Unable to open file"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FontMenuOtherFiles, testing::ValuesIn(fonttest::notRegularFiles()),
+                         [](const testing::TestParamInfo<fonttest::NotRegularFile> &i) { return std::string(i.param.name); });
+
+// A file larger than a font can be (sparse here) is left out without being read.
+TEST_F(FontMenu, AFileLargerThanAFontCanBeIsLeftOut)
+{
+    Write(NamedFont(u"Ok"), "ok.ttf");
+    WriteBytes("big.ttf", "");
+    ASSERT_EQ(truncate((FontsDir() + "big.ttf").c_str(), 0x100000000ll), 0);
+    std::string log = Press("choose none");
+    EXPECT_EQ(Shown(), "ok.ttf (Ok)");
+    EXPECT_NE(log.find("Font file left out of the menu, it is larger than a font can be: big.ttf\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(err_.find("Unable to open file"), std::string::npos) << err_;
+}
+
+// ---- Names that differ only in letter case -------------------------------------------------
+
+// The listing lower-cases every name, so two such files are both "upper.ttf", and only one of
+// them opens by that name: it is listed once, with the help text of the file that the choice
+// opens, and the other is logged.
+struct CaseCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::u16string>> files;  // file name, full name
+    std::u16string opened;                                      // the full name shown and loaded
+};
+
+void PrintTo(const CaseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FontMenuLetterCase : public FontMenu, public testing::WithParamInterface<CaseCase> {};
+
+TEST_P(FontMenuLetterCase, ListedOnceAndTheOtherLogged)
+{
+    const CaseCase &c = GetParam();
+    Write(NamedFont(u"Ay"), "a.ttf");
+    for (auto &[file, full] : c.files)
+        Write(NamedFont(full), file);
+    SetText(u"MAV");
+    std::string log = Press("choose upper.ttf");
+    const std::string opened(c.opened.begin(), c.opened.end());
+    EXPECT_EQ(Shown(), "a.ttf (Ay) | upper.ttf (" + opened + ")");
+    const std::string line = "Font file left out of the menu, its name differs only in letter case from another file's: upper.ttf\n";
+    size_t logged = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        logged++;
+    EXPECT_EQ(logged, c.files.size() - 1) << log;
+    EXPECT_STREQ(TTF_s_f.file, "upper.ttf");
+    EXPECT_EQ(std::string(TTF_s_f.font_name), opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FontMenuLetterCase,
+    testing::Values(CaseCase{"LowerCaseNameAndCapitals", {{"Upper.TTF", u"Capitals"}, {"upper.ttf", u"Lower"}}, u"Lower"},
+                    // Without a file of the lower-case name, the first in name order opens.
+                    CaseCase{"CapitalsOnly", {{"Upper.ttf", u"Some"}, {"UPPER.TTF", u"All"}}, u"All"},
+                    CaseCase{"ThreeFiles", {{"Upper.ttf", u"Some"}, {"UPPER.TTF", u"All"}, {"upper.TTF", u"Ext"}}, u"All"}),
+    [](const testing::TestParamInfo<CaseCase> &i) { return std::string(i.param.name); });
 
 // ---- Every call failing in turn ------------------------------------------------------------
 

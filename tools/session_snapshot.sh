@@ -15,7 +15,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 out=$2
 host="$build/host/app/vyxhost"
-plugin="$build/source/vyxtext.so"
+# The plug-in in the build tree's plug-in directory (builds from before it: beside its sources).
+plugin="$build/plugin/vyxtext.so"
+[ -f "$plugin" ] || plugin="$build/source/vyxtext.so"
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 rm -rf "$out"
 mkdir -p "$out"

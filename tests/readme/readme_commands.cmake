@@ -36,7 +36,10 @@ if(count LESS 4)
   message(FATAL_ERROR "${README}: the part \"Build, test and run\" holds ${count} command lines, fewer than the README's four kinds (test, run, sessions, install)")
 endif()
 
-set(scratch ${BUILD_DIR}/readme-commands)
+# A scratch directory of this run's own (the run command and the sessions use the README's work
+# directory, build/default/work, as a user's run does).
+string(RANDOM LENGTH 8 run_id)
+set(scratch ${BUILD_DIR}/readme-commands-${run_id})
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
 set(ran_run FALSE)

@@ -68,6 +68,9 @@ for target in "${targets[@]}"; do
       extra=(-max_len=262144 -dict="$root/fuzz/model.dict");;
   esac
   log=$work/fuzz.log
+  # A line when the target starts and one when it ends: the run itself prints nothing until
+  # its time is up.
+  echo "fuzz/smoke.sh: $target: fuzzing for ${seconds}s (log $log)"
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${extra[@]}"
         -artifact_prefix="$artifacts/" -print_final_stats=1)
   status=0
@@ -80,11 +83,12 @@ for target in "${targets[@]}"; do
   else
     "$fuzzer" "${args[@]}" "$corpus" >"$log" 2>&1 || status=$?
   fi
-  echo "== $target"
   tail -n 12 "$log"
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
     echo "fuzz/smoke.sh: $target failed (exit $status); inputs in $artifacts, log $log" >&2
     failed+=("$target")
+  else
+    echo "fuzz/smoke.sh: $target: done, no finding"
   fi
 done
 if [ ${#failed[@]} -gt 0 ]; then

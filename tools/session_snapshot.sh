@@ -3,7 +3,8 @@
 # leaves: the exit status, the transcript, standard error, the add-in's log (its banner's build
 # date and time masked), the report, the files the session wrote, and the model saved at the
 # end; then the same session again with every toolkit call traced. Two snapshots of two builds
-# are compared with `diff -r`: a change that keeps behaviour leaves them equal, byte for byte.
+# are compared with `diff -r`: a change that keeps behaviour leaves them equal, byte for byte
+# (the plug-in's own path shows as PLUGIN).
 #
 #   tools/session_snapshot.sh BUILD_DIR OUT_DIR
 set -euo pipefail
@@ -15,7 +16,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 out=$2
 host="$build/host/app/vyxhost"
-plugin="$build/source/vyxtext.so"
+# The plug-in in the build tree's plug-in directory (builds from before it: beside its sources).
+plugin="$build/plugin/vyxtext.so"
+[ -f "$plugin" ] || plugin="$build/source/vyxtext.so"
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 rm -rf "$out"
 mkdir -p "$out"
@@ -39,9 +42,11 @@ for ses in "$top"/tests/e2e/sessions/*.ses; do
     dest="$out/$name/$kind"
     mkdir -p "$dest"
     echo "$rc" > "$dest/status"
-    # Paths of the scratch directory, the build and the checkout differ from run to run.
-    for f in out.txt err.txt; do sed -e "s#$work#WORK#g" -e "s#$build#BUILD#g" -e "s#$top#TOP#g" "$work/$f" > "$dest/$f"; done
-    [ -f "$work/vyxtext.err" ] && sed -E -e "s#$work#WORK#g" -e "s#$build#BUILD#g" -e "s#$top#TOP#g" \
+    # Paths of the scratch directory differ from run to run, the plug-in's, the build's and the
+    # checkout's from build to build.
+    mask=(-e "s#$work#WORK#g" -e "s#$plugin#PLUGIN#g" -e "s#$build#BUILD#g" -e "s#$top#TOP#g")
+    for f in out.txt err.txt; do sed "${mask[@]}" "$work/$f" > "$dest/$f"; done
+    [ -f "$work/vyxtext.err" ] && sed -E "${mask[@]}" \
         -e 's/\( [A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} +[0-9:]{8} \)/( BUILD )/' "$work/vyxtext.err" > "$dest/vyxtext.err"
     for f in "$work"/*; do
       case "$(basename "$f")" in

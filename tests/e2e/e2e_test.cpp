@@ -303,6 +303,16 @@ void example_files(const Outcome &r)
     EXPECT_NE(slurp(r.dir / "lettering-text.svg").find("<svg"), std::string::npos);
 }
 
+// The README's picture of the radius is what its session renders, byte for byte (after a
+// change of the add-in or of the drawing: cmake --build <build dir> --target doc_pictures).
+void picture_as_committed(const Outcome &r)
+{
+    const std::string committed = slurp(fs::path(VYX_DOC_DIR) / "radius.svg");
+    ASSERT_FALSE(committed.empty()) << VYX_DOC_DIR "/radius.svg is missing";
+    EXPECT_TRUE(slurp(r.dir / "radius.svg") == committed)
+        << "the session renders another picture than " VYX_DOC_DIR "/radius.svg";
+}
+
 struct SessionCase {
     const char *name;
     bool truetype;                     // needs DejaVu Sans
@@ -329,6 +339,7 @@ const SessionCase kSessions[] = {
     {"edit-cases", false, redefine_quit_leaves_feature},
     {"ptmodeler-edit", false, no_check},
     {"lettering", false, example_files},
+    {"radius", false, picture_as_committed},
 };
 
 std::string case_name(const ::testing::TestParamInfo<SessionCase> &info)

@@ -1,5 +1,13 @@
 // The font library against FreeType on the fonts that Debian ships.
 //
+// The cases are instantiated three times: Fonts, the three fonts this file names with their
+// known amount of data; Packaged, the other fonts of the three Debian packages that CI installs
+// (fonts-dejavu-core, fonts-liberation2, fonts-freefont-ttf); Installed, every other TrueType
+// font below /usr/share/fonts/truetype, which ctest labels installed-fonts and leaves to a run of
+// its own (their number follows what the machine has installed). The kerning comparison
+// (FontRefKerning) has a case only for the fonts whose "kern" table has a horizontal format-0
+// subtable; for the others the character-map case checks that the library holds no pair.
+//
 // For every character that the library's chosen character-map subtable maps, the glyph index,
 // the contours, the points with their on-curve flags and the advance must equal what FreeType
 // reads (FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING). FreeType differs from the library in two
@@ -48,6 +56,42 @@ namespace {
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const char* const kFreeSerif = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
+const char* const kTrueTypeDir = "/usr/share/fonts/truetype";
+
+// The other fonts of the packages that CI installs (.ci/run), with their package.
+struct PackagedFont {
+    const char* path;
+    const char* package;
+};
+const PackagedFont kPackagedFonts[] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-BoldItalic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Italic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "fonts-liberation2"},
+    {"/usr/share/fonts/truetype/freefont/FreeMono.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeMonoBoldOblique.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeMonoOblique.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSansBold.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSansBoldOblique.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSansOblique.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSerifBold.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSerifBoldItalic.ttf", "fonts-freefont-ttf"},
+    {"/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf", "fonts-freefont-ttf"},
+};
 
 // The library lists every composite glyph's components on standard output; thousands of
 // composites would flood the test log, so standard output goes to /dev/null meanwhile.
@@ -204,38 +248,117 @@ struct FontCase {
     std::string path;
     bool expectScaledComponents = false;
     bool known = true;  // one of the fonts this file names, with its known amount of data
+    std::string package;  // the Debian package that installs it, named when it is missing
 };
 
 void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 
-// Every other TrueType font installed, compared by the same rules.
-std::vector<FontCase> otherInstalledFonts() {
-    std::vector<FontCase> out;
+// A case's name: the font's path below the fonts directory, punctuation as '_'. (The same file
+// name can stand in several packages' directories: fonts-liberation and fonts-liberation2 both
+// have LiberationMono-Bold.ttf.)
+std::string caseName(const std::filesystem::path& path) {
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts/truetype", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string path = it->path().string();
-        if (it->path().extension() != ".ttf" || path == kDejaVuSans || path == kLiberationSans ||
-            path == kFreeSerif)
-            continue;
-        // The same file name can stand in several packages' directories (fonts-liberation and
-        // fonts-liberation2 both have LiberationMono-Bold.ttf), so the case is named by its
-        // path below the fonts directory.
-        std::string name = std::filesystem::relative(it->path(), "/usr/share/fonts/truetype", ec).string();
-        if (ec || name.empty()) name = path;
-        name = name.substr(0, name.size() - 4);
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        out.push_back({name, path, false, false});
+    std::string name = std::filesystem::relative(path, kTrueTypeDir, ec).string();
+    if (ec || name.empty()) name = path.string();
+    name = name.substr(0, name.size() - 4);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+const std::vector<FontCase>& namedFonts() {
+    static const std::vector<FontCase> fonts = {
+        {"DejaVuSans", kDejaVuSans, false, true, "fonts-dejavu-core"},
+        {"LiberationSans", kLiberationSans, false, true, "fonts-liberation2"},
+        {"FreeSerif", kFreeSerif, true, true, "fonts-freefont-ttf"}};
+    return fonts;
+}
+
+// The other fonts of CI's packages that are installed here.
+const std::vector<FontCase>& packagedFonts() {
+    static const std::vector<FontCase> fonts = [] {
+        std::vector<FontCase> out;
+        for (const PackagedFont& f : kPackagedFonts)
+            if (std::filesystem::exists(f.path)) out.push_back({caseName(f.path), f.path, false, false, f.package});
+        return out;
+    }();
+    return fonts;
+}
+
+// Every other TrueType font installed, compared by the same rules.
+const std::vector<FontCase>& otherInstalledFonts() {
+    static const std::vector<FontCase> fonts = [] {
+        std::set<std::string> listed = {kDejaVuSans, kLiberationSans, kFreeSerif};
+        for (const PackagedFont& f : kPackagedFonts) listed.insert(f.path);
+        std::vector<FontCase> out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(kTrueTypeDir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string path = it->path().string();
+            if (it->path().extension() != ".ttf" || listed.count(path)) continue;
+            out.push_back({caseName(it->path()), path, false, false, ""});
+        }
+        std::sort(out.begin(), out.end(), [](const FontCase& a, const FontCase& b) { return a.path < b.path; });
+        // Paths that differ only in punctuation could still meet in one name: those get a number.
+        std::set<std::string> taken;
+        for (FontCase& c : out) {
+            std::string name = c.name;
+            for (int n = 2; !taken.insert(name).second; ++n) name = c.name + "_" + std::to_string(n);
+            c.name = name;
+        }
+        return out;
+    }();
+    return fonts;
+}
+
+// Whether a font file's "kern" table has a horizontal format-0 subtable (coverage exactly
+// 0x0001) with at least one pair inside the table: the subtable that RefFont::firstKernSubtable
+// reads. Only the table directory and the subtable headers are read, so that listing the cases
+// costs little for any number of installed fonts.
+bool hasHorizontalFormat0Pairs(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    auto read = [fd](std::vector<uint8_t>& buf, size_t size, off_t at) {
+        buf.assign(size, 0);
+        return pread(fd, buf.data(), size, at) == static_cast<ssize_t>(size);
+    };
+    bool found = false;
+    std::vector<uint8_t> b;
+    if (read(b, 12, 0)) {
+        const unsigned numTables = be16(b, 4);
+        uint32_t kernAt = 0, kernLength = 0;
+        if (read(b, 16 * size_t(numTables), 12)) {
+            for (unsigned i = 0; i < numTables; ++i)
+                if (be32(b, 16 * i) == TTAG_kern) {
+                    kernAt = be32(b, 16 * i + 8);
+                    kernLength = be32(b, 16 * i + 12);
+                    break;
+                }
+        }
+        if (kernLength >= 4 && read(b, 4, kernAt)) {
+            const unsigned n = be16(b, 2);
+            uint32_t at = 4;
+            for (unsigned i = 0; i < n && at + 6 <= kernLength && read(b, 8, kernAt + at); ++i) {
+                const unsigned length = be16(b, 2), coverage = be16(b, 4);
+                if (coverage == 0x0001) {
+                    found = be16(b, 6) > 0 && at + 20 <= kernLength;
+                    break;
+                }
+                if (length == 0) break;
+                at += length;
+            }
+        }
     }
-    std::sort(out.begin(), out.end(), [](const FontCase& a, const FontCase& b) { return a.path < b.path; });
-    // Paths that differ only in punctuation could still meet in one name: those get a number.
-    std::set<std::string> taken;
-    for (FontCase& c : out) {
-        std::string name = c.name;
-        for (int n = 2; !taken.insert(name).second; ++n) name = c.name + "_" + std::to_string(n);
-        c.name = name;
-    }
+    close(fd);
+    return found;
+}
+
+// The fonts of a list that get a kerning case: the named fonts always (they have kerning, and
+// a case that finds none fails), the others where their "kern" table has pairs to compare.
+std::vector<FontCase> withKerning(const std::vector<FontCase>& fonts) {
+    std::vector<FontCase> out;
+    for (const FontCase& f : fonts)
+        if (f.known || hasHorizontalFormat0Pairs(f.path)) out.push_back(f);
     return out;
 }
 
@@ -244,8 +367,7 @@ protected:
     void SetUp() override {
         path_ = GetParam().path.c_str();
         if (!std::filesystem::exists(GetParam().path))
-            GTEST_SKIP() << GetParam().path << " is not installed (Debian packages fonts-dejavu-core, "
-                         << "fonts-liberation2, fonts-freefont-ttf)";
+            GTEST_SKIP() << GetParam().path << " is not installed (Debian package " << GetParam().package << ")";
         ref_ = std::make_unique<RefFont>(path_);
         ASSERT_TRUE(ref_->ok()) << "FreeType cannot open " << GetParam().path;
         int platform = 0, encoding = 0;
@@ -288,6 +410,14 @@ TEST_P(FontRef, EveryCharacterCodeMapsToFreeTypesGlyph) {
     }
     EXPECT_EQ(TTF_getNumGlyphs(lib_->get()), static_cast<unsigned>(ref_->numGlyphs()));
     EXPECT_EQ(TTF_getUnitsPerEm(lib_->get()), ref_->face()->units_per_EM);
+    // A font without pairs of a horizontal format-0 subtable has no kerning case of its own
+    // (the quick look at its "kern" table that chooses the cases must agree with the full
+    // reading), and the library must hold no pair for it either.
+    EXPECT_EQ(hasHorizontalFormat0Pairs(GetParam().path), !ref_->firstKernSubtable().empty());
+    if (ref_->firstKernSubtable().empty()) {
+        EXPECT_EQ(lib_->get()->numKernPairs, 0u);
+        EXPECT_EQ(TTF_getKerning(lib_->get(), 'A', 'V'), 0);
+    }
 }
 
 // How many glyphs were compared, and by which rule.
@@ -411,14 +541,13 @@ TEST_P(FontRef, EveryGlyphIndexEqualsFreeTypesOutline) {
 }
 
 // Kerning: the values of the first horizontal format-0 subtable, first occurrence of a pair
-// winning, and 0 for every other pair.
-TEST_P(FontRef, KerningEqualsTheFirstHorizontalFormat0Subtable) {
+// winning, and 0 for every other pair. Instantiated only for the fonts that have such pairs.
+class FontRefKerning : public FontRef {};
+
+TEST_P(FontRefKerning, EqualsTheFirstHorizontalFormat0Subtable) {
     int horizontal = 0;
     const std::vector<RefFont::KernPair> pairs = ref_->firstKernSubtable(&horizontal);
-    if (pairs.empty()) {
-        EXPECT_EQ(TTF_getKerning(lib_->get(), 'A', 'V'), 0);
-        GTEST_SKIP() << GetParam().name << " has no horizontal format-0 kerning";
-    }
+    ASSERT_FALSE(pairs.empty()) << GetParam().name << " has no horizontal format-0 kerning";
     // The library keeps exactly these pairs, in file order.
     const TTF_Font* font = lib_->get();
     ASSERT_EQ(font->numKernPairs, pairs.size());
@@ -498,12 +627,14 @@ TEST_P(FontRef, NameStringsEqualFreeTypesNameRecords) {
     std::free(name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FontRef,
-                         ::testing::Values(FontCase{"DejaVuSans", kDejaVuSans, false, true},
-                                           FontCase{"LiberationSans", kLiberationSans, false, true},
-                                           FontCase{"FreeSerif", kFreeSerif, true, true}),
-                         [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Installed, FontRef, ::testing::ValuesIn(otherInstalledFonts()),
-                         [](const auto& info) { return info.param.name; });
+const auto kCaseName = [](const auto& info) { return info.param.name; };
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FontRef, ::testing::ValuesIn(namedFonts()), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Packaged, FontRef, ::testing::ValuesIn(packagedFonts()), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Installed, FontRef, ::testing::ValuesIn(otherInstalledFonts()), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Fonts, FontRefKerning, ::testing::ValuesIn(withKerning(namedFonts())), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Packaged, FontRefKerning, ::testing::ValuesIn(withKerning(packagedFonts())), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Installed, FontRefKerning, ::testing::ValuesIn(withKerning(otherInstalledFonts())),
+                         kCaseName);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,9 +18,9 @@
 namespace casenames {
 
 // The words run together, each begun with a capital: letters and digits are kept, an apostrophe
-// is left out and anything else parts two words. A minus sign that begins a number is the word
-// "Minus", and two numbers in a row stay apart with an underscore ("(3,1) before (1,0)" gives
-// 3_1Before1_0). Words without a letter or a digit give "Case"; two cases that come out alike
+// is left out and anything else parts two words. A minus sign that begins a number or its
+// exponent is the word "Minus" (-1e-6 gives Minus1eMinus6), and two numbers in a row stay apart
+// with an underscore ("(3,1) before (1,0)" gives 3_1Before1_0). Words without a letter or a digit give "Case"; two cases that come out alike
 // stop the test program at its start, as GoogleTest refuses a name twice.
 inline std::string Identifier(std::string_view words) {
     std::string name;
@@ -34,13 +35,27 @@ inline std::string Identifier(std::string_view words) {
             continue;
         }
         if (c == '\'') continue;  // "glyf's" is one word
-        const bool beginsANumber = c == '-' && i + 1 < words.size() &&
-                                   std::isdigit(static_cast<unsigned char>(words[i + 1])) &&
-                                   (i == 0 || !std::isalnum(static_cast<unsigned char>(words[i - 1])));
+        const auto digitAt = [&](size_t k) { return std::isdigit(static_cast<unsigned char>(words[k])) != 0; };
+        const bool exponent = i >= 2 && words[i - 1] == 'e' && digitAt(i - 2);
+        const bool beginsANumber = c == '-' && i + 1 < words.size() && digitAt(i + 1) &&
+                                   (i == 0 || !std::isalnum(static_cast<unsigned char>(words[i - 1])) || exponent);
         if (beginsANumber) name += "Minus";
         newWord = true;
     }
     return name.empty() ? "Case" : name;
+}
+
+// A number as the shortest text that gives it back (0.9e-6 as "9e-07", 2.4f as "2.4"): for the
+// words of a name, and for printing a case.
+inline std::string Number(double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+inline std::string Number(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
 }
 
 // One character: an ASCII letter or digit as it stands (so that "a" and "A" stay two names),

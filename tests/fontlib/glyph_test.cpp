@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -353,14 +352,8 @@ struct RoundingCase {
     int32_t rounded;
 };
 
-// The shortest text that gives the value back (the largest float below 0.5 is 0.49999997).
-std::string shortest(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
-void PrintTo(const RoundingCase& c, std::ostream* os) { *os << shortest(c.value); }
+// In full: the largest float below 0.5 is 0.49999997.
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << casenames::Number(c.value); }
 
 class Rounding : public testing::TestWithParam<RoundingCase> {};
 
@@ -374,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(CompositeGlyph, Rounding,
                                                                      {std::nextafter(0.5f, 0.0f), 1}, {0.0f, 0}, {1e10f, INT32_MAX},
                                                                      {-1e10f, INT32_MIN}, {FLT_MAX, INT32_MAX}}),
                          [](const testing::TestParamInfo<RoundingCase>& info) {
-                             return casenames::Identifier(shortest(info.param.value));
+                             return casenames::Identifier(casenames::Number(info.param.value));
                          });
 
 TEST(GlyphOutline, UnmappedCharacterGivesGlyphZero) {

@@ -45,6 +45,21 @@ inline std::string Identifier(std::string_view words) {
     return name.empty() ? "Case" : name;
 }
 
+// A file name or pattern in words, for Identifier: "../a.ttf" as "dot dot slash a dot ttf", "*"
+// as "star", "?" as "any", the empty name as "nothing".
+inline std::string Spelled(std::string_view name) {
+    if (name.empty()) return "nothing";
+    std::string words;
+    for (char c : name) {
+        if (c == '.') words += " dot ";
+        else if (c == '/') words += " slash ";
+        else if (c == '*') words += " star ";
+        else if (c == '?') words += " any ";
+        else words += c;
+    }
+    return words;
+}
+
 // A number as the shortest text that gives it back (0.9e-6 as "9e-07", 2.4f as "2.4"): for the
 // words of a name, and for printing a case.
 inline std::string Number(double value) {

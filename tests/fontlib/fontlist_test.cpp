@@ -70,20 +70,6 @@ TEST(FontList, ADirectoryTooLongForThePathBufferIsRefused) {
     EXPECT_EQ(FontList_addFiles(fits.c_str(), &list.a, "*.ttf"), 1);
 }
 
-// A file name spelled out in words for a case name: "a.ttf" as "a dot ttf", "*" as "star",
-// "?" as "any", nothing as "nothing".
-std::string spelled(const std::string& name) {
-    if (name.empty()) return "nothing";
-    std::string words;
-    for (char c : name) {
-        if (c == '.') words += " dot ";
-        else if (c == '*') words += " star ";
-        else if (c == '?') words += " any ";
-        else words += c;
-    }
-    return words;
-}
-
 struct OrderCase {
     const char* a;
     const char* b;
@@ -111,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(FontList, Order,
                                                                   {"a.b.ttf", "a.ttf", -1},
                                                                   {"\xC3\xA9.ttf", "z.ttf", 1}}),
                          [](const testing::TestParamInfo<OrderCase>& info) {
-                             return casenames::Identifier(spelled(info.param.a) + " against " + spelled(info.param.b));
+                             return casenames::Identifier(casenames::Spelled(info.param.a) + " against " +
+                                                          casenames::Spelled(info.param.b));
                          });
 
 TEST(FontList, SubdirectoriesAndTheParent) {
@@ -171,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(DirectorySearch, Wildcards,
                                                                      {"a?c.*", "ABC.x", 1}, {"a?c.*", "ac.x", 0}, {"*a*b", "xxaxxb", 1},
                                                                      {"*a*b", "xxaxxbc", 0}, {"", "", 1}, {"*", "", 1}}),
                          [](const testing::TestParamInfo<WildcardCase>& info) {
-                             return casenames::Identifier(spelled(info.param.pattern) + " for " + spelled(info.param.name));
+                             return casenames::Identifier(casenames::Spelled(info.param.pattern) + " for " +
+                                                          casenames::Spelled(info.param.name));
                          });
 
 TEST(DirectorySearch, ResolvesALastComponentOfOtherLetterCase) {
@@ -201,7 +189,7 @@ TEST_P(OtherLetterCase, MatchesOnlyTheWholeName) {
 
 INSTANTIATE_TEST_SUITE_P(DirectorySearch, OtherLetterCase, testing::Values("Font.TTF.bak", "FONT.TT"),
                          [](const testing::TestParamInfo<const char*>& info) {
-                             return casenames::Identifier(spelled(info.param));
+                             return casenames::Identifier(casenames::Spelled(info.param));
                          });
 
 sfnt::Bytes fontNamed(const std::vector<sfnt::NameRecord>& names) {

@@ -96,16 +96,27 @@ INSTANTIATE_TEST_SUITE_P(DynArray, InsertPositions,
                              return casenames::Identifier("at " + std::to_string(info.param.position));
                          });
 
-TEST(DynArray, GetOutsideTheElementsIsABadIndex) {
+// The case: the index, of an array of two.
+class BadIndexes : public testing::TestWithParam<int> {};
+
+TEST_P(BadIndexes, GetOutsideTheElementsIsABadIndex) {
+    const int index = GetParam();
     Ints ints({5, 6});
-    for (int index : {-1, 2, 100}) {
-        int destination = 42;
-        EXPECT_EQ(ArrayGet(&ints.a, &destination, index), DYNARRAY_BAD_INDEX);
-        EXPECT_EQ(destination, 42);
-        void* pointer = &destination;
-        EXPECT_EQ(ArrayGetPtr(&ints.a, &pointer, index), DYNARRAY_BAD_INDEX);
-        EXPECT_EQ(pointer, nullptr);
-    }
+    int destination = 42;
+    EXPECT_EQ(ArrayGet(&ints.a, &destination, index), DYNARRAY_BAD_INDEX);
+    EXPECT_EQ(destination, 42);
+    void* pointer = &destination;
+    EXPECT_EQ(ArrayGetPtr(&ints.a, &pointer, index), DYNARRAY_BAD_INDEX);
+    EXPECT_EQ(pointer, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(DynArray, BadIndexes, testing::Values(-1, 2, 100),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return casenames::Identifier("at " + std::to_string(info.param));
+                         });
+
+TEST(DynArray, GetInsideTheElementsGivesThem) {
+    Ints ints({5, 6});
     int value = 0;
     EXPECT_EQ(ArrayGet(&ints.a, &value, 1), DYNARRAY_OK);
     EXPECT_EQ(value, 6);

@@ -207,51 +207,71 @@ TEST(EndPoints, LinesSplinesAndArcs)
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)s);
 }
 
-TEST(Copy, EveryKindMakesANewRecord)
+// A record of the kind given, its fields set so that its copy can be told from a fresh record.
+Pro2dEntdef *CopySource(int type)
 {
-    Pro2dArcdef *arc = nullptr;
-    ASSERT_EQ(ZOK_Pro2dArcdefAlloc(&arc), PRO_TK_NO_ERROR);
-    arc->center[0] = 5;
-    arc->start_angle = 1;
-    arc->end_angle = 2;
-    arc->radius = 7;
-    Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 5}});
-    s->tangency_type = 3;
-    s->start_tang_angle = 0.5;
-    Pro2dLinedef *l = MakeLine(1, 2, 3, 4);
-    Pro2dEntdef *sources[] = {(Pro2dEntdef *)arc, (Pro2dEntdef *)s, (Pro2dEntdef *)l};
-    for (Pro2dEntdef *src : sources) {
-        Pro2dEntdef *copy = nullptr;
-        ASSERT_EQ(ZOK_Pro2dEntdefCopy(&copy, src), PRO_TK_NO_ERROR);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_NE(copy, src);
-        EXPECT_EQ(copy->type, src->type);
-        if (src->type == ENTTYPE_SPLINE) {
-            auto *cs = (Pro2dSplinedef *)copy;
-            EXPECT_NE(cs->point_arr, s->point_arr);
-            EXPECT_EQ(cs->n_points, 3);
-            EXPECT_EQ(cs->point_arr[2][1], 5);
-            EXPECT_EQ(cs->tangency_type, 3);
-            EXPECT_EQ(cs->start_tang_angle, 0.5);
-        } else if (src->type == ENTTYPE_ARC) {
-            auto *ca = (Pro2dArcdef *)copy;
-            EXPECT_EQ(ca->center[0], 5);
-            EXPECT_EQ(ca->start_angle, 1);
-            EXPECT_EQ(ca->end_angle, 2);
-            EXPECT_EQ(ca->radius, 7);
-        } else {
-            EXPECT_EQ(((Pro2dLinedef *)copy)->end2[1], 4);
-        }
-        ZOK_Pro2dEntdefFree(copy);
+    if (type == ENTTYPE_ARC) {
+        Pro2dArcdef *arc = nullptr;
+        EXPECT_EQ(ZOK_Pro2dArcdefAlloc(&arc), PRO_TK_NO_ERROR);
+        arc->center[0] = 5;
+        arc->start_angle = 1;
+        arc->end_angle = 2;
+        arc->radius = 7;
+        return (Pro2dEntdef *)arc;
     }
-    // A type the arrays never hold copies nothing.
+    if (type == ENTTYPE_SPLINE) {
+        Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 5}});
+        s->tangency_type = 3;
+        s->start_tang_angle = 0.5;
+        return (Pro2dEntdef *)s;
+    }
+    return (Pro2dEntdef *)MakeLine(1, 2, 3, 4);
+}
+
+// The case: the kind of record, of those the arrays hold.
+class Kinds : public testing::TestWithParam<int> {};
+
+TEST_P(Kinds, EveryKindMakesANewRecord)
+{
+    Pro2dEntdef *src = CopySource(GetParam());
+    ASSERT_NE(src, nullptr);
+    Pro2dEntdef *copy = nullptr;
+    ASSERT_EQ(ZOK_Pro2dEntdefCopy(&copy, src), PRO_TK_NO_ERROR);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(copy->type, src->type);
+    if (src->type == ENTTYPE_SPLINE) {
+        auto *cs = (Pro2dSplinedef *)copy;
+        EXPECT_NE(cs->point_arr, ((Pro2dSplinedef *)src)->point_arr);
+        EXPECT_EQ(cs->n_points, 3);
+        EXPECT_EQ(cs->point_arr[2][1], 5);
+        EXPECT_EQ(cs->tangency_type, 3);
+        EXPECT_EQ(cs->start_tang_angle, 0.5);
+    } else if (src->type == ENTTYPE_ARC) {
+        auto *ca = (Pro2dArcdef *)copy;
+        EXPECT_EQ(ca->center[0], 5);
+        EXPECT_EQ(ca->start_angle, 1);
+        EXPECT_EQ(ca->end_angle, 2);
+        EXPECT_EQ(ca->radius, 7);
+    } else {
+        EXPECT_EQ(((Pro2dLinedef *)copy)->end2[1], 4);
+    }
+    ZOK_Pro2dEntdefFree(copy);
+    ZOK_Pro2dEntdefFree(src);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, Kinds, testing::Values(ENTTYPE_ARC, ENTTYPE_SPLINE, ENTTYPE_LINE),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == ENTTYPE_ARC ? "Arc" : info.param == ENTTYPE_SPLINE ? "Spline" : "Line");
+                         });
+
+TEST(Copy, ATypeTheArraysNeverHoldCopiesNothing)
+{
     Pro2dPointdef pt{};
     pt.type = ENTTYPE_POINT;
     Pro2dEntdef *none = nullptr;
     EXPECT_EQ(ZOK_Pro2dEntdefCopy(&none, (Pro2dEntdef *)&pt), PRO_TK_NO_ERROR);
     EXPECT_EQ(none, nullptr);
-    for (Pro2dEntdef *src : sources)
-        ZOK_Pro2dEntdefFree(src);
 }
 
 TEST(Moves, TranslateTransformRotateByKind)

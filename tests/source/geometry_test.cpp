@@ -316,20 +316,44 @@ TEST(Mat3, ConstructorsMapAsTheRowVectorConvention)
     Map(M, 1, 1, p);
     EXPECT_DOUBLE_EQ(p[0], 2);
     EXPECT_DOUBLE_EQ(p[1], 3);
-
-    // Every constructor leaves the third column as in the identity.
-    Mat3d all[5];
-    Mat3Rotation(all[0], 0.3);
-    Mat3Shear(all[1], 10);
-    Mat3Translation(all[2], v);
-    Mat3Scale(all[3], 4);
-    Mat3ScaleXY(all[4], s);
-    for (auto &m : all) {
-        EXPECT_EQ(m[0][2], 0);
-        EXPECT_EQ(m[1][2], 0);
-        EXPECT_EQ(m[2][2], 1);
-    }
 }
+
+struct ConstructorCase {
+    const char *name;
+    void (*make)(Mat3d m);
+};
+
+void PrintTo(const ConstructorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Constructors : public testing::TestWithParam<ConstructorCase> {};
+
+TEST_P(Constructors, LeaveTheThirdColumnAsInTheIdentity)
+{
+    Mat3d m;
+    GetParam().make(m);
+    EXPECT_EQ(m[0][2], 0);
+    EXPECT_EQ(m[1][2], 0);
+    EXPECT_EQ(m[2][2], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mat3, Constructors,
+                         testing::Values(ConstructorCase{"Rotation", [](Mat3d m) { Mat3Rotation(m, 0.3); }},
+                                         ConstructorCase{"Shear", [](Mat3d m) { Mat3Shear(m, 10); }},
+                                         ConstructorCase{"Translation",
+                                                         [](Mat3d m) {
+                                                             const double v[2] = {2, -3};
+                                                             Mat3Translation(m, v);
+                                                         }},
+                                         ConstructorCase{"Scale", [](Mat3d m) { Mat3Scale(m, 4); }},
+                                         ConstructorCase{"ScaleXY",
+                                                         [](Mat3d m) {
+                                                             const double s[2] = {2, 3};
+                                                             Mat3ScaleXY(m, s);
+                                                         }}),
+                         casenames::NamedBy<&ConstructorCase::name>());
 
 TEST(Mat3, PostMultiplyActsAfterPreMultiplyBefore)
 {

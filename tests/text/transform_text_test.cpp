@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ModelUnits,
                          }),
                          [](const testing::TestParamInfo<UnitCase> &info) { return UnitCaseName(info.param); });
 
-TEST_F(Settings, ResetDeformToggleAndUnknownActions)
+TEST_F(Settings, ResetAndDeformToggle)
 {
     transform = TextTransform{3.0, 8.0, 4.0, 5.0, 0, 1000, 700, 20, {1.0, 2.0}};
     {
@@ -135,9 +135,25 @@ TEST_F(Settings, ResetDeformToggleAndUnknownActions)
         SetTransform(nullptr, TRANSFORM_DEFORM);
         EXPECT_EQ(log.Text(), "Deform je : 1\nDeform je : 0\n");
     }
+}
+
+// The case: an action the callback does not know, tried on the settings that ResetAndDeformToggle
+// leaves.
+class UnknownActions : public Settings, public testing::WithParamInterface<int> {};
+
+TEST_P(UnknownActions, ChangeNothingAndCallNothing)
+{
+    const int action = GetParam();
+    transform = TextTransform{3.0, 8.0, 4.0, 5.0, 0, 1000, 700, 20, {1.0, 2.0}};
+    {
+        Capture log;
+        SetTransform(nullptr, TRANSFORM_RESET);
+        SetTransform(nullptr, TRANSFORM_DEFORM);
+        SetTransform(nullptr, TRANSFORM_DEFORM);
+    }
     TextTransform before = transform;
     long calls = vyx::host::faults().total();
-    for (int action : {8, -2, 100, -100}) {
+    {
         Capture log;
         EXPECT_EQ(SetTransform(nullptr, action), 0);
         EXPECT_EQ(log.Text(), "");
@@ -145,6 +161,11 @@ TEST_F(Settings, ResetDeformToggleAndUnknownActions)
     }
     EXPECT_EQ(vyx::host::faults().total(), calls);  // no host call was made
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnknownActions, testing::Values(8, -2, 100, -100),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return casenames::Identifier("action " + std::to_string(info.param));
+                         });
 
 TEST_F(Settings, PromptsReadTheFieldAndUnhighlightTheirButton)
 {

@@ -153,7 +153,8 @@ TEST_P(LargeGlyph, RepeatsPastTheLastPointAreDropped) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(points[i], (std::array<int, 3>{i + 1, 0, 1})) << "point " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, LargeGlyph, testing::Values(512, 513, 700));
+INSTANTIATE_TEST_SUITE_P(Points, LargeGlyph, testing::Values(512, 513, 700),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Points"; });
 
 TEST(GlyphOutline, CoordinateSteps) {
     // x steps: flag 0x12 byte 10 (+10), 0x02 byte 10 (-10), 0x10 (0, nothing read), 0x00 word

@@ -450,7 +450,14 @@ INSTANTIATE_TEST_SUITE_P(Radius, OnCircle,
                                          CircleCase{100, -100 * std::sin(0.15), 100 * std::cos(0.15), -4.998, 99.875,
                                                     TEXT_JUSTIFY_RIGHT},
                                          CircleCase{-100, -100 * std::sin(0.15), -100 * std::cos(0.15), -4.998,
-                                                    -99.875, TEXT_JUSTIFY_RIGHT}));
+                                                    -99.875, TEXT_JUSTIFY_RIGHT}),
+                         [](const testing::TestParamInfo<CircleCase> &info) {
+                             const int j = info.param.justify;
+                             return casenames::Identifier(casenames::Number(info.param.radius) +
+                                                          (j == TEXT_JUSTIFY_CENTER  ? " centred"
+                                                           : j == TEXT_JUSTIFY_RIGHT ? " right justified"
+                                                                                     : " left justified"));
+                         });
 
 TEST_F(Placement, OnCircleRotatedAndMoved)
 {
@@ -574,7 +581,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{std::nan(""), 0, 0, 0, 0, 0}, CheckCase{-std::nan(""), 0, 0, 0, 0, 0},
                     // Radii whose squares overflow the deformation.
                     CheckCase{1e200, 0, 0, 0, 0, 0}, CheckCase{-1e200, 0, 0, 0, 0, 0},
-                    CheckCase{1e150, 0, 0, 0, 0, 1}));
+                    CheckCase{1e150, 0, 0, 0, 0, 1}),
+    // "Radius7_6ShearMinus30": the radius, and the rotation and shear where they are not 0.
+    [](const testing::TestParamInfo<CheckCase> &info) {
+        const CheckCase &c = info.param;
+        std::string words = "radius " + (std::isnan(c.radius) ? std::string(std::signbit(c.radius) ? "minus nan" : "nan")
+                                                              : casenames::Number(c.radius));
+        if (c.rotation != 0)
+            words += " rotation " + casenames::Number(c.rotation);
+        if (c.shear != 0)
+            words += " shear " + casenames::Number(c.shear);
+        return casenames::Identifier(words);
+    });
 
 TEST_F(Placement, DeformCheckWithDeformOffReadsNothing)
 {

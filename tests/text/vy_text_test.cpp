@@ -40,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FontKind,
                                          KindCase{"font.abc", 0, false}, KindCase{"font.ttf.nlf", 0, false},
                                          KindCase{"a.ttf.ttf", 1, false}, KindCase{"font.truetype", 0, false},
                                          KindCase{"font.ttfx", 0, false}, KindCase{".ttf", 0, true},
-                                         KindCase{"font", 0, true}, KindCase{"", 0, true}));
+                                         KindCase{"font", 0, true}, KindCase{"", 0, true}),
+                         [](const testing::TestParamInfo<KindCase> &info) {
+                             return casenames::Identifier(casenames::Spelled(info.param.name));
+                         });
 
 // ---- Defaults and the fonts directory -----------------------------------------------------
 
@@ -202,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"line single point between strokes", false, {{P, S}, {R}, {S, R}}, "[(0,0)(0,100)][(0,100)(100,100)]",
                   {"REMOVE OUTLINE 1\n"}},
         CleanCase{"line closed stroke keeps its closing point", false, {{P, R, S, P}},
-                  "[(0,0)(100,100)(0,100)(0,0)]", {}}));
+                  "[(0,0)(100,100)(0,100)(0,0)]", {}}),
+    casenames::NamedBy<&CleanCase::what>());
 
 // ---- Metrics ------------------------------------------------------------------------------
 

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Copy, Kinds, testing::Values(ENTTYPE_ARC, ENTTYPE_SPLIN
                              return std::string(info.param == ENTTYPE_ARC ? "Arc" : info.param == ENTTYPE_SPLINE ? "Spline" : "Line");
                          });
 
-TEST(Copy, ATypeTheArraysNeverHoldCopiesNothing)
+TEST(Copy, ARecordOfAnotherKindCopiesNothing)
 {
     Pro2dPointdef pt{};
     pt.type = ENTTYPE_POINT;

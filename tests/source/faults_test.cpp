@@ -295,7 +295,7 @@ void PrintTo(const SweptCall &c, std::ostream *os)
 }
 
 // The glyphs of Glyphs() and two real ones, by name; the real ones when their font is installed.
-const std::string kSweptGlyphs[] = {"TrueType outline", "line-font strokes", "DejaVu Sans g", "csnn B"};
+const std::string kSweptGlyphs[] = {"TrueType outline", "line-font strokes", "DejaVu Sans g", "CSNN letter B"};
 
 class FailingAppendsRemovalsAndArrays
     : public testing::TestWithParam<std::tuple<std::string, SweptCall>> {};
@@ -311,10 +311,10 @@ TEST_P(FailingAppendsRemovalsAndArrays, EachFailingInTurn)
             GTEST_SKIP() << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf is not installed";
         glyphs.push_back({"DejaVu Sans g", TTF_GlyphData_to_Pro2dEntdefArray, [] { return dejavu_g.g(); }});
     }
-    if (name == "csnn B") {
+    if (name == "CSNN letter B") {
         if (!csnn_b.Load(std::string(VYX_SOURCE_ROOT) + "/fonts/csnn.nlf", 'B', false))
             GTEST_SKIP() << "fonts/csnn.nlf cannot be read";
-        glyphs.push_back({"csnn B", LineF_GlyphData_to_Pro2dEntdefArray, [] { return csnn_b.g(); }});
+        glyphs.push_back({"CSNN letter B", LineF_GlyphData_to_Pro2dEntdefArray, [] { return csnn_b.g(); }});
     }
     for (auto &glyph : glyphs) {
         if (glyph.name != name)

@@ -27,11 +27,14 @@ sfnt::FontBuilder baseFont() {
     return b;
 }
 
-// The fields that the broken files below write into, by their offset in their table.
+// The fields that the broken files below write into or cut at, by their offset in their table.
 constexpr size_t kHheaNumberOfHMetrics = 34;
 constexpr size_t kCmapNumTables = 2;
-constexpr size_t kCmapFormat6EntryCount = 8;  // in the subtable
+constexpr size_t kCmapHeaderSize = 4;          // version, numTables: the encoding records follow
+constexpr size_t kCmapEncodingRecordSize = 8;  // platformID, encodingID, offset
+constexpr size_t kCmapFormat6EntryCount = 8;   // in the subtable
 constexpr size_t kKernNTables = 2;
+constexpr size_t kKernHeaderSize = 4;          // version, nTables: the first subtable follows
 constexpr size_t kNameCount = 2;
 
 std::string badTable(const char* tag) { return std::string("\n Bad internal font table '") + tag + "'. \n"; }
@@ -106,7 +109,7 @@ std::vector<OpenCase> openCases() {
          [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0000, {{1, 2, 3}}}}); sfnt::set16(b.table("kern"), kKernNTables, 3); }, none, badTable("kern")},
         {"a skipped subtable of length 0",
          [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0000, {}, std::nullopt, 0}, {0x0001, {{1, 2, 3}}}}); }, none, badTable("kern")},
-        {"chosen subtable header cut", [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {}}}); truncateTable(b, "kern", 4 + 10); }, none, badTable("kern")},
+        {"chosen subtable header cut", [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {}}}); truncateTable(b, "kern", kKernHeaderSize + 10); }, none, badTable("kern")},
         // Character map.
         {"cmap shorter than its header", [](sfnt::FontBuilder& b) { b.table("cmap") = {0, 0, 0}; }, none, badTable("cmap")},
         {"encoding records past the table",
@@ -114,7 +117,7 @@ std::vector<OpenCase> openCases() {
         {"subtable offset outside cmap",
          [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), 0x7FFFFFF0u}}); }, none, badTable("cmap")},
         {"subtable offset at the last byte",
-         [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), 4 + 8 + 13}}); }, none, badTable("cmap")},
+         [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), kCmapHeaderSize + kCmapEncodingRecordSize + 13}}); }, none, badTable("cmap")},
         {"format 4 without the final 0xFFFF segment",
          [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat4({{65, 66, -64, 0}})}}); }, none, badTable("cmap")},
         {"format 4 with an odd segCountX2",

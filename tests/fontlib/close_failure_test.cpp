@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fontlib/fontlist.h"
 #include "test_util.h"
 
@@ -79,36 +80,47 @@ TEST(CloseFailure, LightLookupOfANameGivesZeroAndNoString) {
 // Only a close that follows a name read from the file fails the lookup. A font that gets "N/A"
 // (no "name" table, no Windows US-English full name) keeps it and result 1 when its close then
 // fails, without the close text, so that the font menu goes on with the next file.
-TEST(CloseFailure, LightLookupKeepsNotAvailable) {
-    TempDir dir;
+struct NotAvailableCase {
+    const char* what;
+    sfnt::Bytes bytes;
+    std::string errors;
+};
+
+void PrintTo(const NotAvailableCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<NotAvailableCase> notAvailableCases() {
+    using Case = NotAvailableCase;
     sfnt::FontBuilder noName;
     noName.omit("name");
     sfnt::NameRecord mac = sfnt::windowsName(4, u"Mac");
     mac.platform = 1;
     sfnt::FontBuilder macOnly;
     macOnly.names = {mac};
-    struct Case {
-        const char* what;
-        sfnt::Bytes bytes;
-        std::string errors;
-    };
-    const std::vector<Case> cases = {
+    return std::vector<Case>{
         {"no name table", noName.build(), "\n Missing internal font table 'name'. \n"},
         {"Macintosh full name only", macOnly.build(), ""},
     };
-    for (const Case& c : cases) {
-        const std::string path = dir.write("f.ttf", c.bytes);
-        TTF_Font font;
-        char16_t* name = nullptr;
-        testing::internal::CaptureStderr();
-        failNextClose = true;
-        const int result = TTF_getFileFontName(&font, path.c_str(), &name);
-        failNextClose = false;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.what;
-        EXPECT_EQ(result, 1) << c.what;
-        EXPECT_EQ(wide(name), u"N/A") << c.what;
-        std::free(name);
-    }
 }
+
+class LightLookupKeepsNotAvailable : public testing::TestWithParam<NotAvailableCase> {};
+
+TEST_P(LightLookupKeepsNotAvailable, WhenItsCloseFails) {
+    const NotAvailableCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.write("f.ttf", c.bytes);
+    TTF_Font font;
+    char16_t* name = nullptr;
+    testing::internal::CaptureStderr();
+    failNextClose = true;
+    const int result = TTF_getFileFontName(&font, path.c_str(), &name);
+    failNextClose = false;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors) << c.what;
+    EXPECT_EQ(result, 1) << c.what;
+    EXPECT_EQ(wide(name), u"N/A") << c.what;
+    std::free(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseFailure, LightLookupKeepsNotAvailable, testing::ValuesIn(notAvailableCases()),
+                         casenames::NamedBy<&NotAvailableCase::what>());
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The character map (subtable choice, formats 0, 4 and 6) and the kerning lookup.
+// The character map (subtable choice, formats 0, 4 and 6) and the kerning lookup. Tables of
+// cases run each case as a test of its own, named after its row.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "case_names.h"
 #include "test_util.h"
 
 using fonttest::OpenFont;
@@ -24,16 +26,20 @@ std::array<uint8_t, 256> byteMap(uint8_t base) {
     return m;
 }
 
-TEST(CharacterMap, SubtablePreference) {
+struct PreferenceCase {
+    const char* what;
+    std::vector<sfnt::Encoding> encodings;
+    int glyphOfA;  // -1: the open fails with the encoding text
+};
+
+void PrintTo(const PreferenceCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<PreferenceCase> preferenceCases() {
+    using Case = PreferenceCase;
     const sfnt::Bytes unicode = sfnt::cmapFormat6(65, {11});  // 'A' -> 11
     const sfnt::Bytes roman = sfnt::cmapFormat6(65, {22});
     const sfnt::Bytes symbol = sfnt::cmapFormat6(65, {33});
-    struct Case {
-        const char* what;
-        std::vector<sfnt::Encoding> encodings;
-        int glyphOfA;  // -1: the open fails with the encoding text
-    };
-    const std::vector<Case> cases = {
+    return std::vector<Case>{
         {"(3,1) before (1,0)", {{1, 0, roman}, {3, 1, unicode}}, 11},
         {"(1,0) before (3,0)", {{3, 0, symbol}, {1, 0, roman}}, 22},
         {"only (3,0)", {{3, 0, symbol}}, 33},
@@ -42,18 +48,25 @@ TEST(CharacterMap, SubtablePreference) {
         {"an offset of 0 counts as absent", {{3, 1, unicode, 0u}, {1, 0, roman}}, 22},
         {"no records", {}, -1},
     };
-    for (const Case& c : cases) {
-        OpenFont f(fontWithCmap(sfnt::cmapTable(c.encodings)));
-        if (c.glyphOfA < 0) {
-            EXPECT_FALSE(f.ok()) << c.what;
-            EXPECT_NE(f.errors().find("\n Encoding format not supported. \n"), std::string::npos) << c.what << f.errors();
-            EXPECT_EQ(TTF_lastError(), TTF_ERR_ENCODING) << c.what;
-        } else {
-            ASSERT_TRUE(f.ok()) << c.what << f.errors();
-            EXPECT_EQ(TTF_charToGlyph(f.font(), u'A'), c.glyphOfA) << c.what;
-        }
+}
+
+class SubtablePreference : public testing::TestWithParam<PreferenceCase> {};
+
+TEST_P(SubtablePreference, ChoosesTheSubtableOrRefusesTheFont) {
+    const PreferenceCase& c = GetParam();
+    OpenFont f(fontWithCmap(sfnt::cmapTable(c.encodings)));
+    if (c.glyphOfA < 0) {
+        EXPECT_FALSE(f.ok()) << c.what;
+        EXPECT_NE(f.errors().find("\n Encoding format not supported. \n"), std::string::npos) << c.what << f.errors();
+        EXPECT_EQ(TTF_lastError(), TTF_ERR_ENCODING) << c.what;
+    } else {
+        ASSERT_TRUE(f.ok()) << c.what << f.errors();
+        EXPECT_EQ(TTF_charToGlyph(f.font(), u'A'), c.glyphOfA) << c.what;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CharacterMap, SubtablePreference, testing::ValuesIn(preferenceCases()),
+                         casenames::NamedBy<&PreferenceCase::what>());
 
 TEST(CharacterMap, Format0) {
     OpenFont f(fontWithCmap(sfnt::cmapTable({{3, 1, sfnt::cmapFormat0(byteMap(7))}})));
@@ -67,11 +80,17 @@ TEST(CharacterMap, Format0) {
     EXPECT_EQ(TTF_charToGlyph(f.font(), 0xFFFF), 0);
 }
 
-TEST(CharacterMap, Format4) {
-    struct Case {
-        uint16_t code;
-        uint16_t glyph;
-    };
+struct CodeCase {
+    uint16_t code;
+    uint16_t glyph;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.code << " -> " << c.glyph; }
+
+class Format4 : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(Format4, MapsTheCode) {
+    const CodeCase& c = GetParam();
     // [32..126] with delta -29; [150..152] through the glyph index array, whose middle entry
     // is 0 (unmapped though the delta is not 0); the final 0xFFFF segment.
     const std::vector<sfnt::Segment> segments = {
@@ -80,10 +99,13 @@ TEST(CharacterMap, Format4) {
     // at the start of the glyph index array.
     OpenFont f(fontWithCmap(sfnt::cmapTable({{3, 1, sfnt::cmapFormat4(segments, {100, 0, 102})}})));
     ASSERT_TRUE(f.ok()) << f.errors();
-    for (const Case& c : std::vector<Case>{{65, 36}, {32, 3}, {126, 97}, {31, 0}, {200, 0}, {127, 0},
-                                          {150, 105}, {151, 0}, {152, 107}, {0xFFFF, 0}})
-        EXPECT_EQ(TTF_charToGlyph(f.font(), c.code), c.glyph) << c.code;
+    EXPECT_EQ(TTF_charToGlyph(f.font(), c.code), c.glyph) << c.code;
 }
+
+INSTANTIATE_TEST_SUITE_P(CharacterMap, Format4,
+                         testing::ValuesIn(std::vector<CodeCase>{{65, 36}, {32, 3}, {126, 97}, {31, 0}, {200, 0}, {127, 0},
+                                                                 {150, 105}, {151, 0}, {152, 107}, {0xFFFF, 0}}),
+                         [](const testing::TestParamInfo<CodeCase>& info) { return casenames::Character(info.param.code); });
 
 TEST(CharacterMap, Format4DeltaWrapsModulo65536) {
     // 65 + 0xFFE3 (the 16-bit pattern of -29) passes 65535 and wraps to 36.

@@ -1,9 +1,11 @@
 // The growable array: linear growth, insert and remove positions, searches, status texts.
+// Tables of cases run each case as a test of its own, named after its row.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "case_names.h"
 #include "fontlib/dynarray.h"
 
 namespace {
@@ -29,23 +31,30 @@ struct Ints {
     ~Ints() { ArrayFree(&a); }
 };
 
-TEST(DynArray, InitReplacesNonPositiveValuesByDefaults) {
-    for (int v : {0, -1, -100}) {
-        DynArray a{};
-        ASSERT_EQ(ArrayInit(&a, v, v, v), DYNARRAY_OK);
-        EXPECT_EQ(ArrayElemSize(&a), 4);
-        EXPECT_EQ(ArrayInitialCapacity(&a), 1);
-        EXPECT_EQ(ArrayCapacity(&a), 1);
-        EXPECT_EQ(ArrayGrowBy(&a), 10);
-        EXPECT_EQ(ArrayCount(&a), 0);
-        EXPECT_EQ(*static_cast<int*>(ArrayData(&a)), 0);
-        ArrayFree(&a);
-        EXPECT_EQ(ArrayData(&a), nullptr);
-        EXPECT_EQ(ArrayCapacity(&a), 0);
-        EXPECT_EQ(ArrayElemSize(&a), 0);
-        EXPECT_EQ(ArrayInitialCapacity(&a), 1);  // kept by ArrayFree
-    }
+// The case: the value given for the element size, the initial capacity and the step alike.
+class InitReplacesNonPositiveValues : public testing::TestWithParam<int> {};
+
+TEST_P(InitReplacesNonPositiveValues, ByDefaults) {
+    const int v = GetParam();
+    DynArray a{};
+    ASSERT_EQ(ArrayInit(&a, v, v, v), DYNARRAY_OK);
+    EXPECT_EQ(ArrayElemSize(&a), 4);
+    EXPECT_EQ(ArrayInitialCapacity(&a), 1);
+    EXPECT_EQ(ArrayCapacity(&a), 1);
+    EXPECT_EQ(ArrayGrowBy(&a), 10);
+    EXPECT_EQ(ArrayCount(&a), 0);
+    EXPECT_EQ(*static_cast<int*>(ArrayData(&a)), 0);
+    ArrayFree(&a);
+    EXPECT_EQ(ArrayData(&a), nullptr);
+    EXPECT_EQ(ArrayCapacity(&a), 0);
+    EXPECT_EQ(ArrayElemSize(&a), 0);
+    EXPECT_EQ(ArrayInitialCapacity(&a), 1);  // kept by ArrayFree
 }
+
+INSTANTIATE_TEST_SUITE_P(DynArray, InitReplacesNonPositiveValues, testing::Values(0, -1, -100),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return casenames::Identifier("value " + std::to_string(info.param));
+                         });
 
 TEST(DynArray, GrowsLinearlyByItsStep) {
     Ints ints;
@@ -63,30 +72,51 @@ TEST(DynArray, GrowsLinearlyByItsStep) {
     EXPECT_EQ(contents(ints.a).back(), 21);
 }
 
-TEST(DynArray, InsertPositions) {
-    struct Case {
-        int position;
-        std::vector<int> expected;
-    };
-    for (const Case& c : std::vector<Case>{{-1, {1, 2, 3, 9}}, {3, {1, 2, 3, 9}}, {4, {1, 2, 3, 9}},
-                                           {1000, {1, 2, 3, 9}}, {0, {9, 1, 2, 3}}, {2, {1, 2, 9, 3}}}) {
-        Ints ints({1, 2, 3});
-        const int nine = 9;
-        EXPECT_EQ(ArrayInsert(&ints.a, &nine, c.position), DYNARRAY_OK);
-        EXPECT_EQ(contents(ints.a), c.expected) << "position " << c.position;
-    }
+struct InsertCase {
+    int position;
+    std::vector<int> expected;
+};
+
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << "position " << c.position; }
+
+class InsertPositions : public testing::TestWithParam<InsertCase> {};
+
+TEST_P(InsertPositions, PutTheElementThereOrAtTheEnd) {
+    const InsertCase& c = GetParam();
+    Ints ints({1, 2, 3});
+    const int nine = 9;
+    EXPECT_EQ(ArrayInsert(&ints.a, &nine, c.position), DYNARRAY_OK);
+    EXPECT_EQ(contents(ints.a), c.expected) << "position " << c.position;
 }
 
-TEST(DynArray, GetOutsideTheElementsIsABadIndex) {
+INSTANTIATE_TEST_SUITE_P(DynArray, InsertPositions,
+                         testing::ValuesIn(std::vector<InsertCase>{{-1, {1, 2, 3, 9}}, {3, {1, 2, 3, 9}}, {4, {1, 2, 3, 9}},
+                                                                   {1000, {1, 2, 3, 9}}, {0, {9, 1, 2, 3}}, {2, {1, 2, 9, 3}}}),
+                         [](const testing::TestParamInfo<InsertCase>& info) {
+                             return casenames::Identifier("at " + std::to_string(info.param.position));
+                         });
+
+// The case: the index, of an array of two.
+class BadIndexes : public testing::TestWithParam<int> {};
+
+TEST_P(BadIndexes, GetOutsideTheElementsIsABadIndex) {
+    const int index = GetParam();
     Ints ints({5, 6});
-    for (int index : {-1, 2, 100}) {
-        int destination = 42;
-        EXPECT_EQ(ArrayGet(&ints.a, &destination, index), DYNARRAY_BAD_INDEX);
-        EXPECT_EQ(destination, 42);
-        void* pointer = &destination;
-        EXPECT_EQ(ArrayGetPtr(&ints.a, &pointer, index), DYNARRAY_BAD_INDEX);
-        EXPECT_EQ(pointer, nullptr);
-    }
+    int destination = 42;
+    EXPECT_EQ(ArrayGet(&ints.a, &destination, index), DYNARRAY_BAD_INDEX);
+    EXPECT_EQ(destination, 42);
+    void* pointer = &destination;
+    EXPECT_EQ(ArrayGetPtr(&ints.a, &pointer, index), DYNARRAY_BAD_INDEX);
+    EXPECT_EQ(pointer, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(DynArray, BadIndexes, testing::Values(-1, 2, 100),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return casenames::Identifier("at " + std::to_string(info.param));
+                         });
+
+TEST(DynArray, GetInsideTheElementsGivesThem) {
+    Ints ints({5, 6});
     int value = 0;
     EXPECT_EQ(ArrayGet(&ints.a, &value, 1), DYNARRAY_OK);
     EXPECT_EQ(value, 6);
@@ -95,25 +125,42 @@ TEST(DynArray, GetOutsideTheElementsIsABadIndex) {
     EXPECT_EQ(*static_cast<int*>(pointer), 5);
 }
 
-TEST(DynArray, BinarySearchGivesTheInsertionPlace) {
-    struct Case {
-        std::vector<int> values;
-        int key;
-        int status;
-        int index;
-    };
-    for (const Case& c : std::vector<Case>{{{}, 5, DYNARRAY_NOT_FOUND, 0},
-                                           {{1, 3, 5}, 9, DYNARRAY_NOT_FOUND, 3},
-                                           {{1, 3, 5}, 0, DYNARRAY_NOT_FOUND, 0},
-                                           {{1, 3, 5}, 4, DYNARRAY_NOT_FOUND, 2},
-                                           {{1, 3, 5}, 3, DYNARRAY_OK, 1},
-                                           {{1, 3, 5, 7}, 7, DYNARRAY_OK, 3}}) {
-        Ints ints(c.values);
-        int index = -7;
-        EXPECT_EQ(ArrayBinarySearch(&ints.a, &c.key, compareInt, nullptr, &index), c.status) << c.key;
-        EXPECT_EQ(index, c.index) << c.key;
-    }
-    // Descending order.
+struct SearchCase {
+    std::vector<int> values;
+    int key;
+    int status;
+    int index;
+};
+
+// "Key4In1_3_5": the key and the values searched.
+std::string searchCaseName(const testing::TestParamInfo<SearchCase>& info) {
+    std::string words = "key " + std::to_string(info.param.key) + " in";
+    for (int v : info.param.values) words += " " + std::to_string(v);
+    return casenames::Identifier(info.param.values.empty() ? words + " nothing" : words);
+}
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << "key " << c.key; }
+
+class BinarySearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(BinarySearch, GivesTheInsertionPlace) {
+    const SearchCase& c = GetParam();
+    Ints ints(c.values);
+    int index = -7;
+    EXPECT_EQ(ArrayBinarySearch(&ints.a, &c.key, compareInt, nullptr, &index), c.status) << c.key;
+    EXPECT_EQ(index, c.index) << c.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(DynArray, BinarySearch,
+                         testing::ValuesIn(std::vector<SearchCase>{{{}, 5, DYNARRAY_NOT_FOUND, 0},
+                                                                   {{1, 3, 5}, 9, DYNARRAY_NOT_FOUND, 3},
+                                                                   {{1, 3, 5}, 0, DYNARRAY_NOT_FOUND, 0},
+                                                                   {{1, 3, 5}, 4, DYNARRAY_NOT_FOUND, 2},
+                                                                   {{1, 3, 5}, 3, DYNARRAY_OK, 1},
+                                                                   {{1, 3, 5, 7}, 7, DYNARRAY_OK, 3}}),
+                         searchCaseName);
+
+TEST(DynArray, BinarySearchInDescendingOrder) {
     Ints down({9, 7, 5, 1});
     int index = -1, key = 5;
     EXPECT_EQ(ArrayBinarySearchValue(&down.a, &key, compareInt, nullptr, &index), DYNARRAY_OK);
@@ -191,22 +238,32 @@ TEST(DynArray, ForEachVisitsInOrderAndRereadsTheCount) {
     EXPECT_EQ(visit.seen, (std::vector<int>{1, 2}));
 }
 
-TEST(DynArray, StatusTexts) {
-    struct Case {
-        int status;
-        const char* text;
-    };
-    for (const Case& c : std::vector<Case>{{0, "\nArray: Operation successful. \n"},
-                                           {-1, "\nArray: Out of memory. \n"},
-                                           {-2, "\nArray: Bad value or index. \n"},
-                                           {-4, "\nArray: Item not found. \n"},
-                                           {-3, ""},
-                                           {5, ""}}) {
-        testing::internal::CaptureStderr();
-        ArrayStatusPrint(c.status);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.status;
-    }
+struct StatusCase {
+    int status;
+    const char* text;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << "status " << c.status; }
+
+class StatusTexts : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusTexts, ArePrinted) {
+    const StatusCase& c = GetParam();
+    testing::internal::CaptureStderr();
+    ArrayStatusPrint(c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.status;
 }
+
+INSTANTIATE_TEST_SUITE_P(DynArray, StatusTexts,
+                         testing::ValuesIn(std::vector<StatusCase>{{0, "\nArray: Operation successful. \n"},
+                                                                   {-1, "\nArray: Out of memory. \n"},
+                                                                   {-2, "\nArray: Bad value or index. \n"},
+                                                                   {-4, "\nArray: Item not found. \n"},
+                                                                   {-3, ""},
+                                                                   {5, ""}}),
+                         [](const testing::TestParamInfo<StatusCase>& info) {
+                             return casenames::Identifier("status " + std::to_string(info.param.status));
+                         });
 
 TEST(DynArray, ABlockTooLargeIsOutOfMemoryAndChangesNothing) {
     DynArray a{};

@@ -1,4 +1,5 @@
 // The font file listing, the directory search under it, and the light lookup of the full name.
+// Tables of cases run each case as a test of its own, named after its row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fontlib/fontlist.h"
 #include "test_util.h"
 
@@ -68,25 +70,36 @@ TEST(FontList, ADirectoryTooLongForThePathBufferIsRefused) {
     EXPECT_EQ(FontList_addFiles(fits.c_str(), &list.a, "*.ttf"), 1);
 }
 
-TEST(FontList, Order) {
-    struct Case {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    for (const Case& c : std::vector<Case>{{"noext", "a.nlf", -1},
-                                          {"z.nlf", "a.ttf", -1},
-                                          {"a.ttf", "b.ttf", -1},
-                                          {"b.ttf", "b.ttf", 0},
-                                          {"a.tt", "a.ttf", -1},
-                                          {"a.b.ttf", "a.ttf", -1},
-                                          {"\xC3\xA9.ttf", "z.ttf", 1}}) {
-        const char* a = c.a;
-        const char* b = c.b;
-        const int r = FontList_compare(&a, &b);
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
-    }
+struct OrderCase {
+    const char* a;
+    const char* b;
+    int sign;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.a << " " << c.b; }
+
+class Order : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(Order, OfTwoNames) {
+    const OrderCase& c = GetParam();
+    const char* a = c.a;
+    const char* b = c.b;
+    const int r = FontList_compare(&a, &b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
 }
+
+INSTANTIATE_TEST_SUITE_P(FontList, Order,
+                         testing::ValuesIn(std::vector<OrderCase>{{"noext", "a.nlf", -1},
+                                                                  {"z.nlf", "a.ttf", -1},
+                                                                  {"a.ttf", "b.ttf", -1},
+                                                                  {"b.ttf", "b.ttf", 0},
+                                                                  {"a.tt", "a.ttf", -1},
+                                                                  {"a.b.ttf", "a.ttf", -1},
+                                                                  {"\xC3\xA9.ttf", "z.ttf", 1}}),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
+                             return casenames::Identifier(casenames::Spelled(info.param.a) + " against " +
+                                                          casenames::Spelled(info.param.b));
+                         });
 
 TEST(FontList, SubdirectoriesAndTheParent) {
     TempDir dir;
@@ -98,32 +111,56 @@ TEST(FontList, SubdirectoriesAndTheParent) {
     EXPECT_EQ(list.names(), (std::vector<std::string>{"/Zeta", "/alpha", "/..UP"}));  // "/..UP" has an extension
 }
 
-TEST(FontList, StrdupAndHexDigits) {
+TEST(FontList, Strdup) {
     EXPECT_EQ(FontList_strdup(nullptr), nullptr);
     char* copy = FontList_strdup("abc");
     EXPECT_STREQ(copy, "abc");
     std::free(copy);
-    struct Case {
-        char16_t c;
-        int value;
-    };
-    for (const Case& c : std::vector<Case>{{u'a', 10}, {u'A', 10}, {u'9', 9}, {u'0', 0}, {u'f', 15},
-                                          {u'F', 15}, {u'G', 16}, {u'g', 16}, {u' ', 16}, {u'\xFF21', 16}})
-        EXPECT_EQ(TTF_hexDigitValue(c.c), c.value) << static_cast<int>(c.c);
 }
 
-TEST(DirectorySearch, WildcardsIgnoreLetterCase) {
-    struct Case {
-        const char* pattern;
-        const char* name;
-        int match;
-    };
-    for (const Case& c : std::vector<Case>{{"*.ttf", "a.TTF", 1}, {"*.ttf", "a.ttf.bak", 0}, {"*.ttf", "ttf", 0},
-                                          {"*.ttf", ".ttf", 1}, {"*.*", "noext", 1}, {"*.*", ".", 1},
-                                          {"a?c.*", "ABC.x", 1}, {"a?c.*", "ac.x", 0}, {"*a*b", "xxaxxb", 1},
-                                          {"*a*b", "xxaxxbc", 0}, {"", "", 1}, {"*", "", 1}})
-        EXPECT_EQ(DirSearch_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+struct HexDigitCase {
+    char16_t c;
+    int value;
+};
+
+void PrintTo(const HexDigitCase& c, std::ostream* os) { *os << static_cast<int>(c.c); }
+
+class HexDigits : public testing::TestWithParam<HexDigitCase> {};
+
+TEST_P(HexDigits, GiveTheirValueOr16) {
+    const HexDigitCase& c = GetParam();
+    EXPECT_EQ(TTF_hexDigitValue(c.c), c.value) << static_cast<int>(c.c);
 }
+
+INSTANTIATE_TEST_SUITE_P(FontList, HexDigits,
+                         testing::ValuesIn(std::vector<HexDigitCase>{{u'a', 10}, {u'A', 10}, {u'9', 9}, {u'0', 0}, {u'f', 15},
+                                                                     {u'F', 15}, {u'G', 16}, {u'g', 16}, {u' ', 16}, {u'\xFF21', 16}}),
+                         [](const testing::TestParamInfo<HexDigitCase>& info) { return casenames::Character(info.param.c); });
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    int match;
+};
+
+void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.pattern << " " << c.name; }
+
+class Wildcards : public testing::TestWithParam<WildcardCase> {};
+
+TEST_P(Wildcards, IgnoreLetterCase) {
+    const WildcardCase& c = GetParam();
+    EXPECT_EQ(DirSearch_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectorySearch, Wildcards,
+                         testing::ValuesIn(std::vector<WildcardCase>{{"*.ttf", "a.TTF", 1}, {"*.ttf", "a.ttf.bak", 0}, {"*.ttf", "ttf", 0},
+                                                                     {"*.ttf", ".ttf", 1}, {"*.*", "noext", 1}, {"*.*", ".", 1},
+                                                                     {"a?c.*", "ABC.x", 1}, {"a?c.*", "ac.x", 0}, {"*a*b", "xxaxxb", 1},
+                                                                     {"*a*b", "xxaxxbc", 0}, {"", "", 1}, {"*", "", 1}}),
+                         [](const testing::TestParamInfo<WildcardCase>& info) {
+                             return casenames::Identifier(casenames::Spelled(info.param.pattern) + " for " +
+                                                          casenames::Spelled(info.param.name));
+                         });
 
 TEST(DirectorySearch, ResolvesALastComponentOfOtherLetterCase) {
     TempDir dir;
@@ -137,16 +174,23 @@ TEST(DirectorySearch, ResolvesALastComponentOfOtherLetterCase) {
     EXPECT_EQ(DirSearch_resolveCase(dir.file("font.ttf").c_str(), out, 8), 0);  // does not fit
 }
 
-TEST(DirectorySearch, OtherLetterCaseMatchesOnlyTheWholeName) {
-    // Names that begin with the wanted one, or that it begins with, are other files.
-    for (const char* other : {"Font.TTF.bak", "FONT.TT"}) {
-        TempDir dir;
-        touch(dir, other);
-        char out[4096];
-        EXPECT_EQ(DirSearch_resolveCase(dir.file("font.ttf").c_str(), out, sizeof out), 0) << other;
-        EXPECT_EQ(std::string(out), dir.file("font.ttf")) << other;
-    }
+// Names that begin with the wanted one, or that it begins with, are other files. The case: the
+// name of the file that is there when "font.ttf" is looked for.
+class OtherLetterCase : public testing::TestWithParam<const char*> {};
+
+TEST_P(OtherLetterCase, MatchesOnlyTheWholeName) {
+    const char* other = GetParam();
+    TempDir dir;
+    touch(dir, other);
+    char out[4096];
+    EXPECT_EQ(DirSearch_resolveCase(dir.file("font.ttf").c_str(), out, sizeof out), 0) << other;
+    EXPECT_EQ(std::string(out), dir.file("font.ttf")) << other;
 }
+
+INSTANTIATE_TEST_SUITE_P(DirectorySearch, OtherLetterCase, testing::Values("Font.TTF.bak", "FONT.TT"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return casenames::Identifier(casenames::Spelled(info.param));
+                         });
 
 sfnt::Bytes fontNamed(const std::vector<sfnt::NameRecord>& names) {
     sfnt::FontBuilder b;
@@ -154,8 +198,17 @@ sfnt::Bytes fontNamed(const std::vector<sfnt::NameRecord>& names) {
     return b.build();
 }
 
-TEST(FontName, LightLookup) {
-    TempDir dir;
+struct LightLookupCase {
+    const char* what;
+    sfnt::Bytes bytes;
+    std::u16string name;
+    std::string errors;  // "%s" stands for the path
+};
+
+void PrintTo(const LightLookupCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<LightLookupCase> lightLookupCases() {
+    using Case = LightLookupCase;
     sfnt::NameRecord mac = sfnt::windowsName(4, u"Mac");
     mac.platform = 1;
     sfnt::NameRecord first = sfnt::windowsName(4, u"First");
@@ -166,13 +219,7 @@ TEST(FontName, LightLookup) {
     outside.offset = 5000;
     sfnt::FontBuilder noName;
     noName.omit("name");
-    struct Case {
-        const char* what;
-        sfnt::Bytes bytes;
-        std::u16string name;
-        std::string errors;  // "%s" stands for the path
-    };
-    const std::vector<Case> cases = {
+    return std::vector<Case>{
         {"full name", fontNamed({sfnt::windowsName(1, u"Fam"), sfnt::windowsName(4, u"Full Name")}), u"Full Name", ""},
         {"Macintosh only", fontNamed({mac}), u"N/A", ""},
         {"first of two encodings", fontNamed({first, sfnt::windowsName(4, u"Second")}), u"First", ""},
@@ -182,27 +229,39 @@ TEST(FontName, LightLookup) {
         {"no name table", noName.build(), u"N/A", "\n Missing internal font table 'name'. \n"},
         {"string outside the table", fontNamed({outside}), u"N/A", "\n Bad internal font table 'name'. \n"},
     };
+}
+
+class LightLookup : public testing::TestWithParam<LightLookupCase> {};
+
+TEST_P(LightLookup, GivesTheFullNameOrNotAvailable) {
+    const LightLookupCase& c = GetParam();
+    TempDir dir;
     const int descriptors = fonttest::openDescriptors();
-    for (const Case& c : cases) {
-        const std::string path = dir.write("f.ttf", c.bytes);
-        TTF_Font font;
-        char16_t* name = nullptr;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(TTF_getFileFontName(&font, path.c_str(), &name), 1) << c.what;
-        std::string errors = testing::internal::GetCapturedStderr();
-        // The file is closed on every outcome (the context's fields are cleared either way, so
-        // only the process's descriptors show it).
-        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
-        std::string expected = c.errors;
-        if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
-        EXPECT_EQ(errors, expected) << c.what;
-        EXPECT_EQ(wide(name), c.name) << c.what;
-        EXPECT_EQ(font.file, nullptr) << c.what;
-        EXPECT_EQ(font.tableDir, nullptr) << c.what;
-        EXPECT_EQ(font.nameTable, nullptr) << c.what;
-        std::free(name);
-    }
-    // A file that does not exist, and a listed lower-case name of a file stored in capitals.
+    const std::string path = dir.write("f.ttf", c.bytes);
+    TTF_Font font;
+    char16_t* name = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TTF_getFileFontName(&font, path.c_str(), &name), 1) << c.what;
+    std::string errors = testing::internal::GetCapturedStderr();
+    // The file is closed on every outcome (the context's fields are cleared either way, so
+    // only the process's descriptors show it).
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
+    std::string expected = c.errors;
+    if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, path);
+    EXPECT_EQ(errors, expected) << c.what;
+    EXPECT_EQ(wide(name), c.name) << c.what;
+    EXPECT_EQ(font.file, nullptr) << c.what;
+    EXPECT_EQ(font.tableDir, nullptr) << c.what;
+    EXPECT_EQ(font.nameTable, nullptr) << c.what;
+    std::free(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontName, LightLookup, testing::ValuesIn(lightLookupCases()),
+                         casenames::NamedBy<&LightLookupCase::what>());
+
+// A file that does not exist, and a listed lower-case name of a file stored in capitals.
+TEST(FontName, LightLookupOfAMissingFileAndOfALowerCasedName) {
+    TempDir dir;
     TTF_Font font;
     char16_t* name = nullptr;
     testing::internal::CaptureStderr();

@@ -1,5 +1,6 @@
 // Glyph outlines: empty, simple and composite glyphs, the transformation of components, the
-// fixed-point and rounding rules, and the two printed dumps.
+// fixed-point and rounding rules, and the two printed dumps. Tables of cases run each case as a
+// test of its own, named after its row.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "test_util.h"
 
 using fonttest::OpenFont;
@@ -86,14 +88,32 @@ TEST(GlyphOutline, SimpleGlyphContoursAndMetrics) {
     EXPECT_EQ(o.out, "");
 }
 
-TEST(GlyphOutline, RepeatedFlagsAndDroppedRepeats) {
-    struct Case {
-        const char* what;
-        std::vector<uint16_t> endPts;
-        sfnt::Bytes flagsAndCoordinates;
-        std::vector<std::array<int, 3>> points;
-    };
-    const std::vector<Case> cases = {
+struct RepeatCase {
+    const char* what;
+    std::vector<uint16_t> endPts;
+    sfnt::Bytes flagsAndCoordinates;
+    std::vector<std::array<int, 3>> points;
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.what; }
+
+class RepeatedFlagsAndDroppedRepeats : public testing::TestWithParam<RepeatCase> {};
+
+TEST_P(RepeatedFlagsAndDroppedRepeats, GiveThePoints) {
+    const RepeatCase& c = GetParam();
+    OpenFont f(fontOf({sfnt::rawSimpleGlyph(1, c.endPts, [&] {
+        sfnt::Bytes b{0, 0};  // no instructions
+        sfnt::append(b, c.flagsAndCoordinates);
+        return b;
+    }())}));
+    ASSERT_TRUE(f.ok()) << c.what;
+    Outline o;
+    load(f.font(), 1, o);
+    ASSERT_TRUE(o.ok) << c.what << o.err;
+    EXPECT_EQ(o.points(), c.points) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(GlyphOutline, RepeatedFlagsAndDroppedRepeats, testing::ValuesIn(std::vector<RepeatCase>{
         // Five points: 0x01, then 0x09 with a repeat count of 2, then 0x00. All "x same" and
         // "y same" bits clear: every coordinate is a word.
         {"repeat", {4}, {0x01, 0x09, 2, 0x00,
@@ -103,20 +123,7 @@ TEST(GlyphOutline, RepeatedFlagsAndDroppedRepeats) {
         // Three points: 0x00, then 0x08 repeated 5 times (3 of them dropped); x starts after the 5.
         {"repeats beyond the last point", {2}, {0x00, 0x08, 5, 0, 7, 0, 7, 0, 7, 0, 1, 0, 1, 0, 1},
          {{7, 1, 0}, {14, 2, 0}, {21, 3, 0}}},
-    };
-    for (const Case& c : cases) {
-        OpenFont f(fontOf({sfnt::rawSimpleGlyph(1, c.endPts, [&] {
-            sfnt::Bytes b{0, 0};  // no instructions
-            sfnt::append(b, c.flagsAndCoordinates);
-            return b;
-        }())}));
-        ASSERT_TRUE(f.ok()) << c.what;
-        Outline o;
-        load(f.font(), 1, o);
-        ASSERT_TRUE(o.ok) << c.what << o.err;
-        EXPECT_EQ(o.points(), c.points) << c.what;
-    }
-}
+    }), casenames::NamedBy<&RepeatCase::what>());
 
 // A glyph of one contour of n on-curve points at x = 1 .. n, y = 0, whose flags come in runs
 // of 200 and end with a repeat count of 255 that reaches past the last point. Glyphs of up to
@@ -146,7 +153,8 @@ TEST_P(LargeGlyph, RepeatsPastTheLastPointAreDropped) {
     for (int i = 0; i < n; ++i) ASSERT_EQ(points[i], (std::array<int, 3>{i + 1, 0, 1})) << "point " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, LargeGlyph, testing::Values(512, 513, 700));
+INSTANTIATE_TEST_SUITE_P(Points, LargeGlyph, testing::Values(512, 513, 700),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Points"; });
 
 TEST(GlyphOutline, CoordinateSteps) {
     // x steps: flag 0x12 byte 10 (+10), 0x02 byte 10 (-10), 0x10 (0, nothing read), 0x00 word
@@ -230,14 +238,32 @@ sfnt::Component withFlags(sfnt::Component c, uint16_t extra) {
     return c;
 }
 
-TEST(CompositeGlyph, Transformations) {
-    struct Case {
-        const char* what;
-        sfnt::Component component;
-        uint16_t glyph;  // 1 square (0,0)-(100,100); 3 a single point (2, 4)
-        std::array<int, 2> point;  // where the square's second point (100, 0) or the point goes
-    };
-    const std::vector<Case> cases = {
+struct TransformationCase {
+    const char* what;
+    sfnt::Component component;
+    uint16_t glyph;  // 1 square (0,0)-(100,100); 3 a single point (2, 4)
+    std::array<int, 2> point;  // where the square's second point (100, 0) or the point goes
+};
+
+void PrintTo(const TransformationCase& c, std::ostream* os) { *os << c.what; }
+
+class Transformations : public testing::TestWithParam<TransformationCase> {};
+
+TEST_P(Transformations, MoveTheComponentsPoints) {
+    const TransformationCase& c = GetParam();
+    sfnt::FontBuilder b = withParts();
+    b.addGlyph(sfnt::rawSimpleGlyph(1, {0}, {0, 0, 0x01 | 0x02 | 0x10 | 0x04 | 0x20, 2, 4}), 600, 0);
+    const uint16_t composite = b.addGlyph(sfnt::compositeGlyph({c.component}), 600, 0);
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << c.what;
+    Outline o;
+    load(f.font(), composite, o);
+    ASSERT_TRUE(o.ok) << c.what << o.err;
+    const auto p = o.points().at(c.glyph == 1 ? 1 : 0);
+    EXPECT_EQ((std::array<int, 2>{p[0], p[1]}), c.point) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(CompositeGlyph, Transformations, testing::ValuesIn(std::vector<TransformationCase>{
         {"byte arguments -1 and 5", {1, -1, 5}, 1, {99, 5}},
         {"word arguments", {1, -300, 1000, true}, 1, {-200, 1000}},
         {"one scale 0.5: the offset scaled too", {1, 10, 0, false, sfnt::kOneScale, {0x2000, 0, 0, 0x2000}}, 1, {55, 0}},
@@ -255,20 +281,7 @@ TEST(CompositeGlyph, Transformations) {
         // beside the 2x2 bit reads one value, x and y scales beside it read two.
         {"one scale and the 2x2 bit: one value", withFlags({3, 0, 0, false, sfnt::kOneScale, {0x2000, 0, 0, 0x2000}}, 0x0080), 3, {1, 2}},
         {"x and y scales and the 2x2 bit: two values", withFlags({3, 0, 0, false, sfnt::kXYScale, {0x2000, 0, 0, 0x8000}}, 0x0080), 3, {1, -8}},
-    };
-    for (const Case& c : cases) {
-        sfnt::FontBuilder b = withParts();
-        b.addGlyph(sfnt::rawSimpleGlyph(1, {0}, {0, 0, 0x01 | 0x02 | 0x10 | 0x04 | 0x20, 2, 4}), 600, 0);
-        const uint16_t composite = b.addGlyph(sfnt::compositeGlyph({c.component}), 600, 0);
-        OpenFont f(b);
-        ASSERT_TRUE(f.ok()) << c.what;
-        Outline o;
-        load(f.font(), composite, o);
-        ASSERT_TRUE(o.ok) << c.what << o.err;
-        const auto p = o.points().at(c.glyph == 1 ? 1 : 0);
-        EXPECT_EQ((std::array<int, 2>{p[0], p[1]}), c.point) << c.what;
-    }
-}
+    }), casenames::NamedBy<&TransformationCase::what>());
 
 TEST(CompositeGlyph, ComponentsWithoutData) {
     sfnt::FontBuilder b;
@@ -326,22 +339,37 @@ TEST(CompositeGlyph, DumpOfEveryScaleForm) {
               "\n s00: 0.500000 \n s01: -1.000000 \n s10: 0.250000 \n s11: 2.000000 \n");
 }
 
-TEST(CompositeGlyph, F2Dot14AndRounding) {
+TEST(CompositeGlyph, F2Dot14) {
     EXPECT_EQ(TTF_F2Dot14ToFloat(0x4000), 1.0f);
     EXPECT_EQ(TTF_F2Dot14ToFloat(0xC000), -1.0f);
     EXPECT_EQ(TTF_F2Dot14ToFloat(0x8000), -2.0f);
     EXPECT_EQ(TTF_F2Dot14ToFloat(0x7FFF), 32767.0f / 16384.0f);
     EXPECT_EQ(TTF_F2Dot14ToFloat(0x0001), 1.0f / 16384.0f);
     EXPECT_EQ(TTF_F2Dot14ToFloat(0xFFFF), -1.0f / 16384.0f);
-    struct Case {
-        float value;
-        int32_t rounded;
-    };
-    for (const Case& c : std::vector<Case>{{2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-0.4f, 0}, {-0.5f, -1},
-                                          {std::nextafter(0.5f, 0.0f), 1}, {0.0f, 0}, {1e10f, INT32_MAX},
-                                          {-1e10f, INT32_MIN}, {FLT_MAX, INT32_MAX}})
-        EXPECT_EQ(TTF_round(c.value), c.rounded) << c.value;
 }
+
+struct RoundingCase {
+    float value;
+    int32_t rounded;
+};
+
+// In full: the largest float below 0.5 is 0.49999997.
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << casenames::Number(c.value); }
+
+class Rounding : public testing::TestWithParam<RoundingCase> {};
+
+TEST_P(Rounding, OfAFloat) {
+    const RoundingCase& c = GetParam();
+    EXPECT_EQ(TTF_round(c.value), c.rounded) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(CompositeGlyph, Rounding,
+                         testing::ValuesIn(std::vector<RoundingCase>{{2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-0.4f, 0}, {-0.5f, -1},
+                                                                     {std::nextafter(0.5f, 0.0f), 1}, {0.0f, 0}, {1e10f, INT32_MAX},
+                                                                     {-1e10f, INT32_MIN}, {FLT_MAX, INT32_MAX}}),
+                         [](const testing::TestParamInfo<RoundingCase>& info) {
+                             return casenames::Identifier(casenames::Number(info.param.value));
+                         });
 
 TEST(GlyphOutline, UnmappedCharacterGivesGlyphZero) {
     sfnt::FontBuilder b;

@@ -1,6 +1,7 @@
 // Where the tables lie in the file: the open finds every table in one view of the file wherever
 // the directory puts it, so one small font laid out in many ways must give the same font every
-// time, and a file cut short inside a table is refused at the open.
+// time, and a file cut short inside a table is refused at the open. Each layout and each cut is
+// a test of its own, named after its row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "test_util.h"
 
 using fonttest::OpenFont;
@@ -86,10 +88,11 @@ struct Entry {
 };
 std::vector<Entry> entries(const sfnt::Bytes& file) {
     std::vector<Entry> v;
-    for (size_t i = 0; i < sfnt::get16(file, 4); ++i) {
-        const size_t e = 12 + 16 * i;
-        const uint32_t t = sfnt::get32(file, e);
-        v.push_back({{char(t >> 24), char(t >> 16), char(t >> 8), char(t)}, sfnt::get32(file, e + 8), sfnt::get32(file, e + 12)});
+    for (size_t i = 0; i < sfnt::get16(file, sfnt::kNumTables); ++i) {
+        const size_t e = sfnt::kOffsetTableSize + sfnt::kRecordSize * i;
+        const uint32_t t = sfnt::get32(file, e + sfnt::kRecordTag);
+        v.push_back({{char(t >> 24), char(t >> 16), char(t >> 8), char(t)}, sfnt::get32(file, e + sfnt::kRecordOffset),
+                     sfnt::get32(file, e + sfnt::kRecordLength)});
     }
     return v;
 }
@@ -124,7 +127,10 @@ struct LayoutCase {
     std::function<void(const sfnt::Bytes&)> check = [](const sfnt::Bytes&) {};  // that the file is laid out as meant
 };
 
-TEST(TableLayout, EveryLayoutGivesTheSameFont) {
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.what; }
+
+// The font as laid out by the builder's default: what every other layout must give.
+TEST(TableLayout, TheDescriptionOfThePlainLayoutHoldsTheFont) {
     OpenFont plain(layoutFont());
     ASSERT_TRUE(plain.ok()) << plain.errors();
     ASSERT_EQ(plain.errors(), "");
@@ -138,13 +144,15 @@ TEST(TableLayout, EveryLayoutGivesTheSameFont) {
         << expected;
     EXPECT_NE(expected.find("glyph 6 ok 0"), std::string::npos) << expected;
     EXPECT_NE(expected.find("AV-80 VA-75 Vo-30 CA12 "), std::string::npos) << expected;
+}
 
+std::vector<LayoutCase> layoutCases() {
     const auto layout = [](std::vector<sfnt::Placement> l) { return [l](sfnt::FontBuilder& b) { b.layout = l; }; };
     // The last table ends where the file does.
     const auto endsTheFile = [](const char* tag) {
         return [tag](const sfnt::Bytes& f) {
             const uint32_t at = sfnt::FontBuilder::tableOffset(f, tag);
-            EXPECT_EQ(at + sfnt::get32(f, sfnt::FontBuilder::directoryEntry(f, tag) + 12), f.size()) << tag;
+            EXPECT_EQ(at + sfnt::get32(f, sfnt::FontBuilder::directoryEntry(f, tag) + sfnt::kRecordLength), f.size()) << tag;
         };
     };
     // Two entries cover the same bytes.
@@ -152,14 +160,14 @@ TEST(TableLayout, EveryLayoutGivesTheSameFont) {
         return [first, second](const sfnt::Bytes& f) {
             const uint32_t a = sfnt::FontBuilder::tableOffset(f, first), b = sfnt::FontBuilder::tableOffset(f, second);
             EXPECT_LT(a, b) << first << " " << second;
-            EXPECT_GT(a + sfnt::get32(f, sfnt::FontBuilder::directoryEntry(f, first) + 12), b) << first << " " << second;
+            EXPECT_GT(a + sfnt::get32(f, sfnt::FontBuilder::directoryEntry(f, first) + sfnt::kRecordLength), b) << first << " " << second;
         };
     };
     const auto directoryOf = [](size_t n, const char* beyond64) {
         return [n, beyond64](const sfnt::Bytes& f) {
-            EXPECT_EQ(sfnt::get16(f, 4), n);
+            EXPECT_EQ(sfnt::get16(f, sfnt::kNumTables), n);
             if (beyond64) {
-                EXPECT_GE(sfnt::FontBuilder::directoryEntry(f, beyond64), 12u + 64 * 16) << beyond64;
+                EXPECT_GE(sfnt::FontBuilder::directoryEntry(f, beyond64), sfnt::kOffsetTableSize + 64 * sfnt::kRecordSize) << beyond64;
             }
         };
     };
@@ -212,35 +220,48 @@ TEST(TableLayout, EveryLayoutGivesTheSameFont) {
     for (uint32_t gap : {0u, 1u, k16 - 1, k16, k16 + 1, 40960u})
         cases.push_back({"every table " + std::to_string(gap) + " bytes after the one before", layout(tagOrder(gap)),
                          endsTheFile("name")});
-
-    for (const LayoutCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        sfnt::FontBuilder b = layoutFont();
-        c.font(b);
-        const sfnt::Bytes file = b.build();
-        c.check(file);
-        if (!b.layout.empty()) {  // the layout is the one asked for: tables in that file order
-            std::vector<Entry> byOffset = entries(file);
-            std::stable_sort(byOffset.begin(), byOffset.end(), [](const Entry& x, const Entry& y) { return x.offset < y.offset; });
-            for (size_t i = 0; i < b.layout.size(); ++i) EXPECT_EQ(byOffset[i].tag, b.layout[i].tag);
-        }
-        OpenFont f(file);
-        ASSERT_TRUE(f.ok()) << f.errors();
-        EXPECT_EQ(f.errors(), "");
-        EXPECT_EQ(describe(f.font()), expected);
-    }
+    return cases;
 }
 
-TEST(TableLayout, AFileCutShortInsideATableIsRefused) {
-    struct CutCase {
-        const char* what;
-        std::vector<sfnt::Placement> layout;
-        int fillers;       // extra tables in the directory
-        const char* table; // the file ends this many bytes into the table...
-        uint32_t into;     // ... or, with no table, after this many bytes
-    };
+class EveryLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(EveryLayout, GivesTheSameFont) {
+    const LayoutCase& c = GetParam();
+    OpenFont plain(layoutFont());
+    ASSERT_TRUE(plain.ok()) << plain.errors();
+    ASSERT_EQ(plain.errors(), "");
+    const std::string expected = describe(plain.font());
+    SCOPED_TRACE(c.what);
+    sfnt::FontBuilder b = layoutFont();
+    c.font(b);
+    const sfnt::Bytes file = b.build();
+    c.check(file);
+    if (!b.layout.empty()) {  // the layout is the one asked for: tables in that file order
+        std::vector<Entry> byOffset = entries(file);
+        std::stable_sort(byOffset.begin(), byOffset.end(), [](const Entry& x, const Entry& y) { return x.offset < y.offset; });
+        for (size_t i = 0; i < b.layout.size(); ++i) EXPECT_EQ(byOffset[i].tag, b.layout[i].tag);
+    }
+    OpenFont f(file);
+    ASSERT_TRUE(f.ok()) << f.errors();
+    EXPECT_EQ(f.errors(), "");
+    EXPECT_EQ(describe(f.font()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableLayout, EveryLayout, testing::ValuesIn(layoutCases()), casenames::NamedBy<&LayoutCase::what>());
+
+struct CutCase {
+    const char* what;
+    std::vector<sfnt::Placement> layout;
+    int fillers;       // extra tables in the directory
+    const char* table; // the file ends this many bytes into the table...
+    uint32_t into;     // ... or, with no table, after this many bytes
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<CutCase> cutCases() {
     const uint32_t k16 = 16 * 1024;
-    const std::vector<CutCase> cases = {
+    return std::vector<CutCase>{
         {"inside name, the last table in tag order", {}, 0, "name", 7},
         {"inside glyf, the last table", inOrder({"cmap", "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "glyf"}), 0, "glyf", 20},
         {"after the first byte of glyf", inOrder({"cmap", "head", "hhea", "hmtx", "kern", "loca", "maxp", "name", "glyf"}), 0, "glyf", 1},
@@ -251,35 +272,41 @@ TEST(TableLayout, AFileCutShortInsideATableIsRefused) {
         {"inside cmap, 40 KB after the rest", {{"glyf"}, {"head"}, {"hhea"}, {"hmtx"}, {"kern"}, {"loca"}, {"maxp"}, {"name"}, {"cmap", 40960}},
          0, "cmap", 3},
         {"inside a table of a directory of 200", {}, 191, "name", 9},
-        {"inside a directory of 200", {}, 191, nullptr, 12 + 100 * 16},
+        {"inside a directory of 200", {}, 191, nullptr, sfnt::kOffsetTableSize + 100 * sfnt::kRecordSize},
     };
-    const int descriptors = fonttest::openDescriptors();
-    for (const CutCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        sfnt::FontBuilder b = layoutFont();
-        addFillerTables(b, c.fillers);
-        b.layout = c.layout;
-        sfnt::Bytes file = b.build();
-        const size_t size = c.table ? sfnt::FontBuilder::tableOffset(file, c.table) + c.into : c.into;
-        ASSERT_LT(size, file.size());
-        if (c.table) {  // the table really is cut: it was whole before
-            const size_t entry = sfnt::FontBuilder::directoryEntry(file, c.table);
-            ASSERT_GT(sfnt::get32(file, entry + 8) + sfnt::get32(file, entry + 12), size);
-        }
-        {
-            OpenFont whole(file);
-            ASSERT_TRUE(whole.ok()) << whole.errors();
-        }
-        file.resize(size);
-        OpenFont f(file);
-        EXPECT_FALSE(f.ok());
-        EXPECT_EQ(f.errors(), "\n Unable to read file '" + f.path() + "'. \n");
-        EXPECT_EQ(TTF_lastError(), TTF_ERR_READ);
-        EXPECT_EQ(f.font()->file, nullptr);
-        EXPECT_EQ(f.font()->tableDir, nullptr);
-        EXPECT_EQ(f.font()->cmapTable, nullptr);
-        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << "the font file was left open";
-    }
 }
+
+class AFileCutShort : public testing::TestWithParam<CutCase> {};
+
+TEST_P(AFileCutShort, InsideATableIsRefused) {
+    const CutCase& c = GetParam();
+    const int descriptors = fonttest::openDescriptors();
+    SCOPED_TRACE(c.what);
+    sfnt::FontBuilder b = layoutFont();
+    addFillerTables(b, c.fillers);
+    b.layout = c.layout;
+    sfnt::Bytes file = b.build();
+    const size_t size = c.table ? sfnt::FontBuilder::tableOffset(file, c.table) + c.into : c.into;
+    ASSERT_LT(size, file.size());
+    if (c.table) {  // the table really is cut: it was whole before
+        const size_t entry = sfnt::FontBuilder::directoryEntry(file, c.table);
+        ASSERT_GT(sfnt::get32(file, entry + sfnt::kRecordOffset) + sfnt::get32(file, entry + sfnt::kRecordLength), size);
+    }
+    {
+        OpenFont whole(file);
+        ASSERT_TRUE(whole.ok()) << whole.errors();
+    }
+    file.resize(size);
+    OpenFont f(file);
+    EXPECT_FALSE(f.ok());
+    EXPECT_EQ(f.errors(), "\n Unable to read file '" + f.path() + "'. \n");
+    EXPECT_EQ(TTF_lastError(), TTF_ERR_READ);
+    EXPECT_EQ(f.font()->file, nullptr);
+    EXPECT_EQ(f.font()->tableDir, nullptr);
+    EXPECT_EQ(f.font()->cmapTable, nullptr);
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors) << "the font file was left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(TableLayout, AFileCutShort, testing::ValuesIn(cutCases()), casenames::NamedBy<&CutCase::what>());
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Broken font files: every count and offset that could send a reader outside its buffer. Each
-// is refused with the library's own text: the open fails, or that one glyph fails with 0.
+// is refused with the library's own text: the open fails, or that one glyph fails with 0. Each
+// broken file is a test of its own, named after its row in the table.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fontlib/fontlist.h"
 #include "test_util.h"
 
@@ -24,6 +26,16 @@ sfnt::FontBuilder baseFont() {
     b.kerning = {{1, 2, -40}};
     return b;
 }
+
+// The fields that the broken files below write into or cut at, by their offset in their table.
+constexpr size_t kHheaNumberOfHMetrics = 34;
+constexpr size_t kCmapNumTables = 2;
+constexpr size_t kCmapHeaderSize = 4;          // version, numTables: the encoding records follow
+constexpr size_t kCmapEncodingRecordSize = 8;  // platformID, encodingID, offset
+constexpr size_t kCmapFormat6EntryCount = 8;   // in the subtable
+constexpr size_t kKernNTables = 2;
+constexpr size_t kKernHeaderSize = 4;          // version, nTables: the first subtable follows
+constexpr size_t kNameCount = 2;
 
 std::string badTable(const char* tag) { return std::string("\n Bad internal font table '") + tag + "'. \n"; }
 std::string badGlyph(unsigned index) { return "\n Bad glyph data (glyph index: " + std::to_string(index) + "). \n"; }
@@ -49,26 +61,28 @@ struct OpenCase {
     std::string text;                        // "%s" stands for the path
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
+
 void truncateTable(sfnt::FontBuilder& b, const char* tag, size_t size) {
     sfnt::Bytes& t = b.table(tag);
     t.resize(size);
 }
 
-TEST(BrokenFont, RefusedAtTheOpen) {
+std::vector<OpenCase> openCases() {
     const auto none = [](sfnt::Bytes&) {};
     const auto keep = [](sfnt::FontBuilder&) {};
-    const std::vector<OpenCase> cases = {
+    return {
         // The table directory.
         {"table past the end of the file", keep,
-         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "glyf") + 12, static_cast<uint32_t>(f.size())); },
+         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "glyf") + sfnt::kRecordLength, static_cast<uint32_t>(f.size())); },
          "\n Unable to read file '%s'. \n"},
         {"offset + length wraps in 32 bits", keep,
-         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "glyf") + 12, 0xFFFFFFF0u); },
+         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "glyf") + sfnt::kRecordLength, 0xFFFFFFF0u); },
          "\n Unable to read file '%s'. \n"},
         {"offset beyond the file", keep,
-         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "cmap") + 8, 0xFFFFFF00u); },
+         [](sfnt::Bytes& f) { sfnt::set32(f, sfnt::FontBuilder::directoryEntry(f, "cmap") + sfnt::kRecordOffset, 0xFFFFFF00u); },
          "\n Unable to read file '%s'. \n"},
-        {"numTables beyond the file", keep, [](sfnt::Bytes& f) { sfnt::set16(f, 4, 0xFFFF); }, "\n Unable to read file '%s'. \n"},
+        {"numTables beyond the file", keep, [](sfnt::Bytes& f) { sfnt::set16(f, sfnt::kNumTables, 0xFFFF); }, "\n Unable to read file '%s'. \n"},
         // Fixed-size tables shorter than their copies.
         {"head of 53 bytes", [](sfnt::FontBuilder& b) { truncateTable(b, "head", 53); }, none, badTable("head")},
         {"hhea of 35 bytes", [](sfnt::FontBuilder& b) { truncateTable(b, "hhea", 35); }, none, badTable("hhea")},
@@ -80,7 +94,7 @@ TEST(BrokenFont, RefusedAtTheOpen) {
          [](sfnt::FontBuilder& b) { b.numberOfHMetrics = 1; truncateTable(b, "hmtx", 4 + 2); }, none, badTable("hmtx")},
         {"numberOfHMetrics 0", [](sfnt::FontBuilder& b) { b.numberOfHMetrics = 0; }, none, badTable("hhea")},
         {"numberOfHMetrics above numGlyphs",
-         [](sfnt::FontBuilder& b) { sfnt::set16(b.table("hhea"), 34, 4); }, none, badTable("hhea")},
+         [](sfnt::FontBuilder& b) { sfnt::set16(b.table("hhea"), kHheaNumberOfHMetrics, 4); }, none, badTable("hhea")},
         // Index to location.
         {"short loca with numGlyphs entries", [](sfnt::FontBuilder& b) { truncateTable(b, "loca", 2 * 3); }, none, badTable("loca")},
         {"long loca with numGlyphs entries",
@@ -92,18 +106,18 @@ TEST(BrokenFont, RefusedAtTheOpen) {
          [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {{1, 2, 3}}, 2}}); }, none, badTable("kern")},
         {"nPairs 65535", [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {{1, 2, 3}}, 0xFFFF}}); }, none, badTable("kern")},
         {"more subtables than the table holds",
-         [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0000, {{1, 2, 3}}}}); sfnt::set16(b.table("kern"), 2, 3); }, none, badTable("kern")},
+         [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0000, {{1, 2, 3}}}}); sfnt::set16(b.table("kern"), kKernNTables, 3); }, none, badTable("kern")},
         {"a skipped subtable of length 0",
          [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0000, {}, std::nullopt, 0}, {0x0001, {{1, 2, 3}}}}); }, none, badTable("kern")},
-        {"chosen subtable header cut", [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {}}}); truncateTable(b, "kern", 4 + 10); }, none, badTable("kern")},
+        {"chosen subtable header cut", [](sfnt::FontBuilder& b) { b.table("kern") = sfnt::kernTable({{0x0001, {}}}); truncateTable(b, "kern", kKernHeaderSize + 10); }, none, badTable("kern")},
         // Character map.
         {"cmap shorter than its header", [](sfnt::FontBuilder& b) { b.table("cmap") = {0, 0, 0}; }, none, badTable("cmap")},
         {"encoding records past the table",
-         [](sfnt::FontBuilder& b) { sfnt::set16(b.table("cmap"), 2, 200); }, none, badTable("cmap")},
+         [](sfnt::FontBuilder& b) { sfnt::set16(b.table("cmap"), kCmapNumTables, 200); }, none, badTable("cmap")},
         {"subtable offset outside cmap",
          [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), 0x7FFFFFF0u}}); }, none, badTable("cmap")},
         {"subtable offset at the last byte",
-         [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), 4 + 8 + 13}}); }, none, badTable("cmap")},
+         [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat6(0, {1}), kCmapHeaderSize + kCmapEncodingRecordSize + 13}}); }, none, badTable("cmap")},
         {"format 4 without the final 0xFFFF segment",
          [](sfnt::FontBuilder& b) { b.table("cmap") = sfnt::cmapTable({{3, 1, sfnt::cmapFormat4({{65, 66, -64, 0}})}}); }, none, badTable("cmap")},
         {"format 4 with an odd segCountX2",
@@ -119,10 +133,10 @@ TEST(BrokenFont, RefusedAtTheOpen) {
         {"format 0 cut short",
          [](sfnt::FontBuilder& b) { sfnt::Bytes s = sfnt::cmapFormat0({}); s.resize(100); b.table("cmap") = sfnt::cmapTable({{3, 1, s}}); }, none, badTable("cmap")},
         {"format 6 entryCount beyond cmap",
-         [](sfnt::FontBuilder& b) { sfnt::Bytes s = sfnt::cmapFormat6(32, {1, 2}); sfnt::set16(s, 8, 40000); b.table("cmap") = sfnt::cmapTable({{3, 1, s}}); }, none, badTable("cmap")},
+         [](sfnt::FontBuilder& b) { sfnt::Bytes s = sfnt::cmapFormat6(32, {1, 2}); sfnt::set16(s, kCmapFormat6EntryCount, 40000); b.table("cmap") = sfnt::cmapTable({{3, 1, s}}); }, none, badTable("cmap")},
         // Names.
         {"name shorter than its header", [](sfnt::FontBuilder& b) { b.table("name") = {0, 0, 0, 1}; }, none, badTable("name")},
-        {"name records past the table", [](sfnt::FontBuilder& b) { sfnt::set16(b.table("name"), 2, 500); }, none, badTable("name")},
+        {"name records past the table", [](sfnt::FontBuilder& b) { sfnt::set16(b.table("name"), kNameCount, 500); }, none, badTable("name")},
         {"a name string past the table",
          [](sfnt::FontBuilder& b) { sfnt::NameRecord r = sfnt::windowsName(4, u"Long"); r.length = 4000; b.names = {r}; }, none, badTable("name")},
         {"a name offset past the table",
@@ -130,22 +144,29 @@ TEST(BrokenFont, RefusedAtTheOpen) {
         {"stringOffset past the table",
          [](sfnt::FontBuilder& b) { b.table("name") = sfnt::nameTable({sfnt::windowsName(5, u"V")}, 0xFFFF); }, none, badTable("name")},
     };
-    const int descriptors = fonttest::openDescriptors();
-    for (const OpenCase& c : cases) {
-        sfnt::FontBuilder b = baseFont();
-        c.font(b);
-        sfnt::Bytes file = b.build();
-        c.file(file);
-        OpenFont f(file);
-        EXPECT_FALSE(f.ok()) << c.what;
-        std::string expected = c.text;
-        if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, f.path());
-        EXPECT_EQ(f.errors(), expected) << c.what;
-        EXPECT_EQ(f.font()->file, nullptr) << c.what;  // released and closed after a failed open
-        EXPECT_EQ(f.font()->tableDir, nullptr) << c.what;
-        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
-    }
 }
+
+class RefusedAtTheOpen : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(RefusedAtTheOpen, WithItsTextAndTheFileClosed) {
+    const OpenCase& c = GetParam();
+    const int descriptors = fonttest::openDescriptors();
+    sfnt::FontBuilder b = baseFont();
+    c.font(b);
+    sfnt::Bytes file = b.build();
+    c.file(file);
+    OpenFont f(file);
+    EXPECT_FALSE(f.ok()) << c.what;
+    std::string expected = c.text;
+    if (const size_t at = expected.find("%s"); at != std::string::npos) expected.replace(at, 2, f.path());
+    EXPECT_EQ(f.errors(), expected) << c.what;
+    EXPECT_EQ(f.font()->file, nullptr) << c.what;  // released and closed after a failed open
+    EXPECT_EQ(f.font()->tableDir, nullptr) << c.what;
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenFont, RefusedAtTheOpen, testing::ValuesIn(openCases()),
+                         casenames::NamedBy<&OpenCase::what>());
 
 TEST(BrokenFont, AShortMaxpIsReadWithItsMissingFieldsZero) {
     sfnt::FontBuilder b = baseFont();
@@ -168,33 +189,40 @@ TEST(BrokenFont, NamesThatAreNotUsedAreNotChecked) {
     EXPECT_EQ(fonttest::wide(TTF_getFullName(f.font())), u"Good");
 }
 
-TEST(BrokenFont, SixtyFiveThousandFiveHundredThirtyFiveGlyphs) {
-    // numGlyphs 65535: loca needs 65536 offsets, counted past 16 bits.
-    for (const bool complete : {true, false}) {
-        sfnt::FontBuilder b;
-        b.numGlyphs = 65535;
-        b.numberOfHMetrics = 1;
-        sfnt::Bytes hmtx;
-        sfnt::put16(hmtx, 500);
-        sfnt::put16(hmtx, 0);
-        hmtx.resize(4 + 2 * 65534, 0);
-        b.table("hmtx") = hmtx;
-        b.table("loca") = sfnt::Bytes(2 * (complete ? 65536 : 65535), 0);
-        OpenFont f(b);
-        if (!complete) {
-            EXPECT_FALSE(f.ok());
-            EXPECT_EQ(f.errors(), "\n Missing internal font table 'kern'. \n" + badTable("loca"));
-            continue;
-        }
-        ASSERT_TRUE(f.ok()) << f.errors();
-        TTF_GlyphData g{};
-        EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 65534, &g), 1);
-        EXPECT_EQ(g.rsb, 500);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 65535, &g), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), badGlyph(65535));
+// numGlyphs 65535: loca needs 65536 offsets, counted past 16 bits. The case: whether loca holds
+// all of them.
+class SixtyFiveThousandFiveHundredThirtyFiveGlyphs : public testing::TestWithParam<bool> {};
+
+TEST_P(SixtyFiveThousandFiveHundredThirtyFiveGlyphs, NeedALocaOf65536Offsets) {
+    const bool complete = GetParam();
+    sfnt::FontBuilder b;
+    b.numGlyphs = 65535;
+    b.numberOfHMetrics = 1;
+    sfnt::Bytes hmtx;
+    sfnt::put16(hmtx, 500);
+    sfnt::put16(hmtx, 0);
+    hmtx.resize(4 + 2 * 65534, 0);
+    b.table("hmtx") = hmtx;
+    b.table("loca") = sfnt::Bytes(2 * (complete ? 65536 : 65535), 0);
+    OpenFont f(b);
+    if (!complete) {
+        EXPECT_FALSE(f.ok());
+        EXPECT_EQ(f.errors(), "\n Missing internal font table 'kern'. \n" + badTable("loca"));
+        return;
     }
+    ASSERT_TRUE(f.ok()) << f.errors();
+    TTF_GlyphData g{};
+    EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 65534, &g), 1);
+    EXPECT_EQ(g.rsb, 500);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 65535, &g), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), badGlyph(65535));
 }
+
+INSTANTIATE_TEST_SUITE_P(BrokenFont, SixtyFiveThousandFiveHundredThirtyFiveGlyphs, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "LocaComplete" : "LocaOneOffsetShort");
+                         });
 
 struct GlyphCase {
     const char* what;
@@ -202,7 +230,9 @@ struct GlyphCase {
     unsigned named;                                    // the glyph index in the error text
 };
 
-TEST(BrokenFont, RefusedGlyphs) {
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<GlyphCase> glyphCases() {
     auto raw = [](sfnt::FontBuilder& b, const sfnt::Bytes& data) { return b.addGlyph(data, 500, 0); };
     auto simple = [raw](int16_t contours, std::vector<uint16_t> ends, sfnt::Bytes rest) {
         return [=](sfnt::FontBuilder& b) { return raw(b, sfnt::rawSimpleGlyph(contours, ends, rest)); };
@@ -226,7 +256,7 @@ TEST(BrokenFont, RefusedGlyphs) {
         data.resize(size);
         return data;
     };
-    const std::vector<GlyphCase> cases = {
+    return {
         // Where the glyph lies.
         {"loca offsets beyond glyf", withLoca(0, 4000), 3},
         {"loca offsets beyond glyf, both", withLoca(4000, 4100), 3},
@@ -277,68 +307,88 @@ TEST(BrokenFont, RefusedGlyphs) {
              return b.addGlyph(sfnt::compositeGlyph(std::vector<sfnt::Component>(17, {3, 0, 0})), 500, 0);
          }, 4},
     };
-    for (const GlyphCase& c : cases) {
-        sfnt::FontBuilder b = baseFont();
-        const uint16_t g = c.font(b);
-        OpenFont f(b);
-        ASSERT_TRUE(f.ok()) << c.what << f.errors();
-        TTF_GlyphData d{};
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int result = TTF_getGlyphByIndex(f.font(), g, &d);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, 0) << c.what;
-        EXPECT_EQ(errors, badGlyph(c.named)) << c.what;
-        EXPECT_EQ(d.endPts, nullptr) << c.what;  // nothing stored into the record
-        EXPECT_EQ(d.points, nullptr) << c.what;
-        // The font stays usable: the other glyphs load.
-        TTF_GlyphData good{};
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 1, &good), 1) << c.what;
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(good.numEndPts, 1) << c.what;
-        TTF_freeGlyphData(&good);
-    }
 }
 
-TEST(BrokenFont, NestingDepthLimit) {
-    // Composites c_k -> c_(k-1) -> ... -> c_1 -> glyph 1 (a square): with k composites the
-    // chain holds k + 1 glyphs; TTF_MAX_COMPONENT_DEPTH + 1 of them are allowed.
-    for (const int composites : {int(TTF_MAX_COMPONENT_DEPTH), int(TTF_MAX_COMPONENT_DEPTH) + 1}) {
-        sfnt::FontBuilder b = baseFont();
-        uint16_t previous = 1;
-        for (int k = 0; k < composites; ++k) previous = b.addGlyph(sfnt::compositeGlyph({{previous, 1, 0}}), 500, 0);
-        OpenFont f(b);
-        ASSERT_TRUE(f.ok());
-        TTF_GlyphData d{};
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int result = TTF_getGlyphByIndex(f.font(), previous, &d);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        if (composites == TTF_MAX_COMPONENT_DEPTH) {
-            EXPECT_EQ(result, 1) << errors;
-            ASSERT_EQ(d.numEndPts, 1);
-            EXPECT_EQ(d.points[0].x, composites);  // every level moved it by 1
-        } else {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(errors, badGlyph(1));
-        }
-        TTF_freeGlyphData(&d);
-    }
+class RefusedGlyphs : public testing::TestWithParam<GlyphCase> {};
+
+TEST_P(RefusedGlyphs, FailWithTheirIndexAndTheFontStaysUsable) {
+    const GlyphCase& c = GetParam();
+    sfnt::FontBuilder b = baseFont();
+    const uint16_t g = c.font(b);
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << c.what << f.errors();
+    TTF_GlyphData d{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = TTF_getGlyphByIndex(f.font(), g, &d);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0) << c.what;
+    EXPECT_EQ(errors, badGlyph(c.named)) << c.what;
+    EXPECT_EQ(d.endPts, nullptr) << c.what;  // nothing stored into the record
+    EXPECT_EQ(d.points, nullptr) << c.what;
+    // The font stays usable: the other glyphs load.
+    TTF_GlyphData good{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TTF_getGlyphByIndex(f.font(), 1, &good), 1) << c.what;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(good.numEndPts, 1) << c.what;
+    TTF_freeGlyphData(&good);
 }
 
-TEST(BrokenFont, GlyphIndexesTheFontDoesNotHave) {
+INSTANTIATE_TEST_SUITE_P(BrokenFont, RefusedGlyphs, testing::ValuesIn(glyphCases()),
+                         casenames::NamedBy<&GlyphCase::what>());
+
+// Composites c_k -> c_(k-1) -> ... -> c_1 -> glyph 1 (a square): with k composites the chain
+// holds k + 1 glyphs; TTF_MAX_COMPONENT_DEPTH + 1 of them are allowed. The case: k.
+class NestingDepthLimit : public testing::TestWithParam<int> {};
+
+TEST_P(NestingDepthLimit, AllowsTheLimitAndNoMore) {
+    const int composites = GetParam();
+    sfnt::FontBuilder b = baseFont();
+    uint16_t previous = 1;
+    for (int k = 0; k < composites; ++k) previous = b.addGlyph(sfnt::compositeGlyph({{previous, 1, 0}}), 500, 0);
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok());
+    TTF_GlyphData d{};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int result = TTF_getGlyphByIndex(f.font(), previous, &d);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    if (composites == TTF_MAX_COMPONENT_DEPTH) {
+        EXPECT_EQ(result, 1) << errors;
+        ASSERT_EQ(d.numEndPts, 1);
+        EXPECT_EQ(d.points[0].x, composites);  // every level moved it by 1
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(errors, badGlyph(1));
+    }
+    TTF_freeGlyphData(&d);
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenFont, NestingDepthLimit,
+                         testing::Values(int(TTF_MAX_COMPONENT_DEPTH), int(TTF_MAX_COMPONENT_DEPTH) + 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == TTF_MAX_COMPONENT_DEPTH ? "AtTheLimit" : "PastTheLimit");
+                         });
+
+class GlyphIndexesTheFontDoesNotHave : public testing::TestWithParam<unsigned> {};
+
+TEST_P(GlyphIndexesTheFontDoesNotHave, AreRefused) {
+    const unsigned g = GetParam();
     OpenFont f(baseFont());
     ASSERT_TRUE(f.ok());
-    for (const unsigned g : {3u, 4u, 65535u}) {
-        TTF_GlyphData d{};
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(TTF_getGlyphByIndex(f.font(), static_cast<uint16_t>(g), &d), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), badGlyph(g));
-    }
+    TTF_GlyphData d{};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TTF_getGlyphByIndex(f.font(), static_cast<uint16_t>(g), &d), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), badGlyph(g));
 }
+
+INSTANTIATE_TEST_SUITE_P(BrokenFont, GlyphIndexesTheFontDoesNotHave, testing::Values(3u, 4u, 65535u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return "Glyph" + std::to_string(info.param);
+                         });
 
 TEST(BrokenFont, KerningPairsOfGlyphsTheFontDoesNotHaveNeverMatch) {
     sfnt::FontBuilder b = baseFont();

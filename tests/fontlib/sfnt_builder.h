@@ -1,6 +1,7 @@
 // A small writer of TrueType-format font files for tests: the tables head, hhea, maxp, hmtx,
 // loca, glyf, cmap, kern and name built byte by byte, with helpers for simple and composite
-// glyphs and for breaking a file on purpose. Header only, so that any test or tool can use it.
+// glyphs and for breaking a file on purpose, and the names of the offsets of the file's header
+// and table directory. Header only, so that any test or tool can use it.
 //
 //   sfnt::FontBuilder font;                      // glyph 0: an empty .notdef
 //   font.addGlyph(sfnt::simpleGlyph({{{0, 0}, {100, 0}, {100, 100}}}), 500, 0);
@@ -27,6 +28,21 @@
 namespace sfnt {
 
 using Bytes = std::vector<uint8_t>;
+
+// ----------------------------------------------------------------------------------------------
+// The file's header: the offset table (sfntVersion, numTables, searchRange, entrySelector,
+// rangeShift), then the table directory, one record per table (tag, checkSum, offset, length).
+// A test that breaks a file writes into these fields by name:
+//   set32(file, FontBuilder::directoryEntry(file, "glyf") + kRecordLength, 0xFFFFFFF0u);
+
+constexpr size_t kSfntVersion = 0;
+constexpr size_t kNumTables = 4;
+constexpr size_t kOffsetTableSize = 12;  // where the directory starts
+constexpr size_t kRecordTag = 0;
+constexpr size_t kRecordChecksum = 4;
+constexpr size_t kRecordOffset = 8;
+constexpr size_t kRecordLength = 12;
+constexpr size_t kRecordSize = 16;
 
 // ----------------------------------------------------------------------------------------------
 // Big-endian writing
@@ -524,18 +540,18 @@ public:
         put16(file, 0);
         put16(file, 0);
         const size_t directory = file.size();
-        file.resize(directory + 16 * tags.size(), 0);
+        file.resize(directory + kRecordSize * tags.size(), 0);
         if (!layout.empty()) {
             placeTables(file, directory, tags);
             return file;
         }
         for (size_t i = 0; i < tags.size(); ++i) {
             const Bytes bytes = tableBytes(tags[i]);
-            const size_t entry = directory + 16 * i;
-            set32(file, entry, tagValue(tags[i]));
-            set32(file, entry + 4, checksum(bytes));
-            set32(file, entry + 8, static_cast<uint32_t>(file.size()));
-            set32(file, entry + 12, static_cast<uint32_t>(bytes.size()));
+            const size_t entry = directory + kRecordSize * i;
+            set32(file, entry + kRecordTag, tagValue(tags[i]));
+            set32(file, entry + kRecordChecksum, checksum(bytes));
+            set32(file, entry + kRecordOffset, static_cast<uint32_t>(file.size()));
+            set32(file, entry + kRecordLength, static_cast<uint32_t>(bytes.size()));
             append(file, bytes);
             while (file.size() % 4) file.push_back(0);
         }
@@ -553,14 +569,16 @@ public:
     // Position of a table's directory entry in a built file (tag, checkSum, offset, length), or
     // 0 when the file has no such table.
     static size_t directoryEntry(const Bytes& file, const std::string& tag) {
-        const uint16_t n = get16(file, 4);
-        for (size_t i = 0; i < n; ++i)
-            if (get32(file, 12 + 16 * i) == tagValue(tag)) return 12 + 16 * i;
+        const uint16_t n = get16(file, kNumTables);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t entry = kOffsetTableSize + kRecordSize * i;
+            if (get32(file, entry + kRecordTag) == tagValue(tag)) return entry;
+        }
         return 0;
     }
     // Offset of a table in a built file.
     static uint32_t tableOffset(const Bytes& file, const std::string& tag) {
-        return get32(file, directoryEntry(file, tag) + 8);
+        return get32(file, directoryEntry(file, tag) + kRecordOffset);
     }
 
     static uint32_t checksum(const Bytes& bytes) {
@@ -591,20 +609,20 @@ private:
         for (const std::string& t : tags)
             if (!placed(t)) order.push_back({t, 0, 0});
         for (const Placement& p : order) {
-            const size_t entry = directory + 16 * static_cast<size_t>(std::find(tags.begin(), tags.end(), p.tag) - tags.begin());
+            const size_t entry = directory + kRecordSize * static_cast<size_t>(std::find(tags.begin(), tags.end(), p.tag) - tags.begin());
             const Bytes bytes = tableBytes(p.tag);
             file.resize(file.size() + p.gapBefore, 0);
-            set32(file, entry, tagValue(p.tag));
-            set32(file, entry + 8, static_cast<uint32_t>(file.size()));
-            set32(file, entry + 12, static_cast<uint32_t>(bytes.size() + p.sharedAfter));
+            set32(file, entry + kRecordTag, tagValue(p.tag));
+            set32(file, entry + kRecordOffset, static_cast<uint32_t>(file.size()));
+            set32(file, entry + kRecordLength, static_cast<uint32_t>(bytes.size() + p.sharedAfter));
             append(file, bytes);
         }
         // Each checksum over the bytes its entry covers (as far as the file holds them).
         for (size_t i = 0; i < tags.size(); ++i) {
-            const size_t entry = directory + 16 * i;
-            const size_t offset = get32(file, entry + 8);
-            const size_t end = std::min<size_t>(file.size(), offset + get32(file, entry + 12));
-            set32(file, entry + 4, checksum(Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+            const size_t entry = directory + kRecordSize * i;
+            const size_t offset = get32(file, entry + kRecordOffset);
+            const size_t end = std::min<size_t>(file.size(), offset + get32(file, entry + kRecordLength));
+            set32(file, entry + kRecordChecksum, checksum(Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
                                                   file.begin() + static_cast<std::ptrdiff_t>(end))));
         }
     }

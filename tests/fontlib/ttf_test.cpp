@@ -1,4 +1,5 @@
 // The font file: the open and the close, the table loaders, the name strings, the error texts.
+// Tables of cases run each case as a test of its own, named after its row.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "test_util.h"
 
 using fonttest::OpenFont;
@@ -64,22 +66,28 @@ TEST(FontFile, DoneReleasesEverythingAndClosesTheFile) {
 
 TEST(FontFile, AnyVersionWordIsReadOn) {
     sfnt::Bytes file = smallFont().build();
-    sfnt::set32(file, 0, 0x74727565);  // 'true'
+    sfnt::set32(file, sfnt::kSfntVersion, 0x74727565);  // 'true'
     OpenFont f(file);
     EXPECT_TRUE(f.ok()) << f.errors();
 }
 
-TEST(FontFile, EveryNeededTableMissingEndsTheOpen) {
-    for (const char* tag : {"head", "maxp", "hhea", "hmtx", "loca", "name", "cmap", "glyf"}) {
-        sfnt::FontBuilder b = smallFont();
-        b.omit(tag);
-        OpenFont f(b);
-        EXPECT_FALSE(f.ok()) << tag;
-        EXPECT_NE(f.errors().find(std::string("\n Missing internal font table '") + tag + "'. \n"), std::string::npos)
-            << tag << ": " << f.errors();
-        EXPECT_EQ(TTF_lastError(), TTF_ERR_MISSING_TABLE);
-    }
+// The case: the table left out.
+class EveryNeededTableMissing : public testing::TestWithParam<const char*> {};
+
+TEST_P(EveryNeededTableMissing, EndsTheOpen) {
+    const char* tag = GetParam();
+    sfnt::FontBuilder b = smallFont();
+    b.omit(tag);
+    OpenFont f(b);
+    EXPECT_FALSE(f.ok()) << tag;
+    EXPECT_NE(f.errors().find(std::string("\n Missing internal font table '") + tag + "'. \n"), std::string::npos)
+        << tag << ": " << f.errors();
+    EXPECT_EQ(TTF_lastError(), TTF_ERR_MISSING_TABLE);
 }
+
+INSTANTIATE_TEST_SUITE_P(FontFile, EveryNeededTableMissing,
+                         testing::Values("head", "maxp", "hhea", "hmtx", "loca", "name", "cmap", "glyf"),
+                         casenames::NamedByValue());
 
 TEST(FontFile, TableSearchIsBinaryOverTheSortedDirectory) {
     OpenFont f(smallFont());
@@ -96,9 +104,9 @@ TEST(FontFile, TableSearchIsBinaryOverTheSortedDirectory) {
     sfnt::Bytes file = smallFont().build();
     const size_t cmap = sfnt::FontBuilder::directoryEntry(file, "cmap");
     const size_t head = sfnt::FontBuilder::directoryEntry(file, "head");
-    ASSERT_EQ(cmap, 12u);
-    ASSERT_EQ(head, 12u + 2 * 16);
-    for (size_t i = 0; i < 16; ++i) std::swap(file[cmap + i], file[head + i]);
+    ASSERT_EQ(cmap, sfnt::kOffsetTableSize);
+    ASSERT_EQ(head, sfnt::kOffsetTableSize + 2 * sfnt::kRecordSize);
+    for (size_t i = 0; i < sfnt::kRecordSize; ++i) std::swap(file[cmap + i], file[head + i]);
     OpenFont swapped(file);
     EXPECT_FALSE(swapped.ok());
     EXPECT_EQ(swapped.errors(), "\n Missing internal font table 'head'. \n");
@@ -112,15 +120,19 @@ TEST(FontFile, ATableOfLengthZeroCannotBeRead) {
     EXPECT_EQ(f.errors(), "\n Unable to read file '" + f.path() + "'. \n");
 }
 
-TEST(FontFile, KerningSubtableChoice) {
-    struct Case {
-        const char* what;
-        std::vector<sfnt::KernSubtable> subtables;
-        int pairs;
-        int16_t av;
-    };
+struct KerningCase {
+    const char* what;
+    std::vector<sfnt::KernSubtable> subtables;
+    int pairs;
+    int16_t av;
+};
+
+void PrintTo(const KerningCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<KerningCase> kerningCases() {
+    using Case = KerningCase;
     const std::vector<sfnt::KernPair> pairs = {{1, 2, -50}, {2, 1, 20}};
-    const std::vector<Case> cases = {
+    return std::vector<Case>{
         {"vertical only", {{0x0000, pairs}}, 0, 0},
         {"format 2 only", {{0x0201, pairs}}, 0, 0},
         {"no subtables", {}, 0, 0},
@@ -132,21 +144,28 @@ TEST(FontFile, KerningSubtableChoice) {
         // by the table, not by that length.
         {"a wrapped subtable length", {{0x0001, pairs, std::nullopt, 8}}, 2, -50},
     };
-    for (const Case& c : cases) {
-        sfnt::FontBuilder b;
-        b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 10)}), 500, 0);
-        b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 20)}), 500, 0);
-        b.map(u'A', 1);
-        b.map(u'V', 2);
-        b.table("kern") = sfnt::kernTable(c.subtables);
-        OpenFont f(b);
-        ASSERT_TRUE(f.ok()) << c.what << f.errors();
-        EXPECT_EQ(f.errors(), "") << c.what;
-        EXPECT_EQ(f.font()->numKernPairs, c.pairs) << c.what;
-        EXPECT_EQ(f.font()->kernPairs == nullptr, c.pairs == 0) << c.what;
-        EXPECT_EQ(TTF_getKerning(f.font(), u'A', u'V'), c.av) << c.what;
-    }
 }
+
+class KerningSubtableChoice : public testing::TestWithParam<KerningCase> {};
+
+TEST_P(KerningSubtableChoice, KeepsThePairsOfTheRightSubtable) {
+    const KerningCase& c = GetParam();
+    sfnt::FontBuilder b;
+    b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 10)}), 500, 0);
+    b.addGlyph(sfnt::simpleGlyph({fonttest::square(0, 0, 20)}), 500, 0);
+    b.map(u'A', 1);
+    b.map(u'V', 2);
+    b.table("kern") = sfnt::kernTable(c.subtables);
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << c.what << f.errors();
+    EXPECT_EQ(f.errors(), "") << c.what;
+    EXPECT_EQ(f.font()->numKernPairs, c.pairs) << c.what;
+    EXPECT_EQ(f.font()->kernPairs == nullptr, c.pairs == 0) << c.what;
+    EXPECT_EQ(TTF_getKerning(f.font(), u'A', u'V'), c.av) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFile, KerningSubtableChoice, testing::ValuesIn(kerningCases()),
+                         casenames::NamedBy<&KerningCase::what>());
 
 TEST(FontFile, ShortLocaOffsetsAreDoubled) {
     sfnt::FontBuilder b;
@@ -206,12 +225,16 @@ TEST(FontFile, ShortHorizontalMetricsRepeatTheLastAdvance) {
     }
 }
 
-TEST(FontFile, NameStrings) {
-    struct Case {
-        const char* what;
-        std::vector<sfnt::NameRecord> records;
-        std::u16string fullName;
-    };
+struct NameCase {
+    const char* what;
+    std::vector<sfnt::NameRecord> records;
+    std::u16string fullName;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<NameCase> nameCases() {
+    using Case = NameCase;
     sfnt::NameRecord empty = sfnt::windowsName(4, u"");
     sfnt::NameRecord odd;
     odd.string = {0, 'a', 0, 'b', 0, 'c', 0};  // 7 bytes: 3 units
@@ -226,7 +249,7 @@ TEST(FontFile, NameStrings) {
     sfnt::NameRecord french = sfnt::windowsName(4, u"Francais");
     french.language = 0x040C;
     sfnt::NameRecord surrogates = sfnt::windowsName(4, u"\xD83D\xDE00!");
-    const std::vector<Case> cases = {
+    return std::vector<Case>{
         {"length 0", {empty}, u"N/A"},
         {"odd length", {odd}, u"abc"},
         {"Macintosh only", {mac}, u"N/A"},
@@ -235,15 +258,21 @@ TEST(FontFile, NameStrings) {
         {"no records", {}, u"N/A"},
         {"surrogates stay two units", {surrogates}, u"\xD83D\xDE00!"},
     };
-    for (const Case& c : cases) {
-        sfnt::FontBuilder b = smallFont();
-        b.names = c.records;
-        OpenFont f(b);
-        ASSERT_TRUE(f.ok()) << c.what << f.errors();
-        EXPECT_EQ(wide(TTF_getFullName(f.font())), c.fullName) << c.what;
-        EXPECT_EQ(wide(TTF_getCopyright(f.font())), u"N/A") << c.what;
-    }
 }
+
+class NameStrings : public testing::TestWithParam<NameCase> {};
+
+TEST_P(NameStrings, GiveTheWindowsUSEnglishFullName) {
+    const NameCase& c = GetParam();
+    sfnt::FontBuilder b = smallFont();
+    b.names = c.records;
+    OpenFont f(b);
+    ASSERT_TRUE(f.ok()) << c.what << f.errors();
+    EXPECT_EQ(wide(TTF_getFullName(f.font())), c.fullName) << c.what;
+    EXPECT_EQ(wide(TTF_getCopyright(f.font())), u"N/A") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFile, NameStrings, testing::ValuesIn(nameCases()), casenames::NamedBy<&NameCase::what>());
 
 TEST(FontFile, EachOfTheEightNameStringsHasItsOwnSlot) {
     // IDs 0 to 7 each with a text of its own, stored from 7 down to 0, and an ID 8 that no
@@ -276,14 +305,18 @@ TEST(FontFile, FindNameRecord) {
     EXPECT_EQ(index, 77);
 }
 
-TEST(FontFile, ErrorTexts) {
-    struct Case {
-        int code;
-        const void* argument;
-        std::string text;
-    };
-    const uint32_t position = 17;
-    const std::vector<Case> cases = {
+struct ErrorCase {
+    int code;
+    const void* argument;
+    std::string text;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.code; }
+
+std::vector<ErrorCase> errorCases() {
+    using Case = ErrorCase;
+    static const uint32_t position = 17;
+    return std::vector<Case>{
         {-1, "f.ttf", "\n Unable to open file 'f.ttf'. \n"},
         {-2, "f.ttf", "\n Unable to read file 'f.ttf'. \n"},
         {-3, "f.ttf", "\n Unable to close file 'f.ttf'. \n"},
@@ -302,13 +335,22 @@ TEST(FontFile, ErrorTexts) {
         {-15, "x", ""},
         {0, "x", ""},
     };
-    for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
-        TTF_error(c.code, c.argument);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.code;
-        EXPECT_EQ(TTF_lastError(), c.code);
-    }
 }
+
+class ErrorTexts : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTexts, ArePrintedAndTheCodeKept) {
+    const ErrorCase& c = GetParam();
+    testing::internal::CaptureStderr();
+    TTF_error(c.code, c.argument);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text) << c.code;
+    EXPECT_EQ(TTF_lastError(), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFile, ErrorTexts, testing::ValuesIn(errorCases()),
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return casenames::Identifier("code " + std::to_string(info.param.code));
+                         });
 
 TEST(FontFile, ByteOrderTagsAndChecksums) {
     uint8_t words[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
@@ -353,33 +395,48 @@ TEST(FontFile, OS2LoaderIsOffered) {
     EXPECT_EQ(f.font()->os2->usUpperOpticalPointSize, 0);  // past a 96-byte table
 }
 
-TEST(FontFile, OpenFailures) {
-    TempDir dir;
-    struct Case {
-        const char* what;
-        sfnt::Bytes bytes;
-        const char* text;
-    };
+struct OpenFailureCase {
+    const char* what;
+    sfnt::Bytes bytes;
+    const char* text;
+};
+
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<OpenFailureCase> openFailureCases() {
+    using Case = OpenFailureCase;
     sfnt::Bytes noTables = smallFont().build();
-    sfnt::set16(noTables, 4, 0);
+    sfnt::set16(noTables, sfnt::kNumTables, 0);
     sfnt::Bytes shortDirectory = smallFont().build();
-    shortDirectory.resize(12 + 16 * 3);
-    const std::vector<Case> cases = {
+    shortDirectory.resize(sfnt::kOffsetTableSize + sfnt::kRecordSize * 3);
+    return std::vector<Case>{
         {"shorter than the offset table", sfnt::Bytes(11, 0), "Unable to read file"},
         {"numTables 0", noTables, "Unable to read file"},
         {"directory cut short", shortDirectory, "Unable to read file"},
     };
+}
+
+class OpenFailures : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailures, LeaveNothingOpen) {
+    const OpenFailureCase& c = GetParam();
+    TempDir dir;
     const int descriptors = fonttest::openDescriptors();
-    for (const Case& c : cases) {
-        const std::string path = dir.write("x.ttf", c.bytes);
-        TTF_Font font;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(TTF_initialize(&font, path.c_str()), 0) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\n ") + c.text + " '" + path + "'. \n") << c.what;
-        EXPECT_EQ(font.file, nullptr) << c.what;  // nothing left open
-        EXPECT_EQ(font.path, nullptr) << c.what;
-        EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
-    }
+    const std::string path = dir.write("x.ttf", c.bytes);
+    TTF_Font font;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TTF_initialize(&font, path.c_str()), 0) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\n ") + c.text + " '" + path + "'. \n") << c.what;
+    EXPECT_EQ(font.file, nullptr) << c.what;  // nothing left open
+    EXPECT_EQ(font.path, nullptr) << c.what;
+    EXPECT_EQ(fonttest::openDescriptors(), descriptors) << c.what << ": the font file was left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(FontFile, OpenFailures, testing::ValuesIn(openFailureCases()),
+                         casenames::NamedBy<&OpenFailureCase::what>());
+
+TEST(FontFile, OpenOfAFileThatDoesNotExist) {
+    TempDir dir;
     TTF_Font font;
     testing::internal::CaptureStderr();
     EXPECT_EQ(TTF_initialize(&font, dir.file("none.ttf").c_str()), 0);

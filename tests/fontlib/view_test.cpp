@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fontlib/fontlist.h"
 #include "test_util.h"
 
@@ -270,59 +271,73 @@ TEST(FontFileKind, AFileLargerThanAFontCanBeIsRefusedBeforeItIsRead) {
 
 // The same bytes opened from memory and from a file give the same font and the same texts (the
 // name given for the bytes standing for the path), for whole fonts and broken ones.
-TEST(FontView, BytesInMemoryOpenLikeTheFile) {
+struct MemoryCase {
+    const char* what;
+    sfnt::Bytes bytes;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<MemoryCase> memoryCases() {
     sfnt::FontBuilder noName = bigFont();
     noName.omit("name");
     sfnt::Bytes shortFile = bigFont().build();
     shortFile.resize(100);
-    const std::vector<std::pair<const char*, sfnt::Bytes>> cases = {
+    return std::vector<MemoryCase>{
         {"whole", bigFont().build()}, {"no name table", noName.build()}, {"cut short", shortFile}, {"empty", {}}};
-    for (const auto& [what, bytes] : cases) {
-        SCOPED_TRACE(what);
-        OpenFont file(bytes);
-        TTF_Font memory;
-        testing::internal::CaptureStderr();
-        const int opened = TTF_initializeMemory(&memory, bytes.data(), bytes.size(), file.path().c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), file.errors());
-        ASSERT_EQ(opened == 1, file.ok());
-        if (opened == 1) {
-            EXPECT_EQ(memory.fileKind, TTF_FILE_CALLER);
-            EXPECT_EQ(memory.file, nullptr);
-            EXPECT_EQ(fonttest::wide(TTF_getFullName(&memory)), fonttest::wide(TTF_getFullName(file.font())));
-            for (uint16_t g = 0; g <= kBigGlyphs + 1; ++g) {
-                TTF_GlyphData a{}, b{};
-                const int ra = TTF_getGlyphByIndex(&memory, g, &a);
-                const int rb = TTF_getGlyphByIndex(file.font(), g, &b);
-                ASSERT_EQ(ra, rb) << g;
-                if (ra == 1) {
-                    ASSERT_EQ(a.numEndPts, b.numEndPts) << g;
-                    if (a.numEndPts > 0) {
-                        const size_t points = static_cast<size_t>(a.endPts[a.numEndPts - 1]) + 1;
-                        EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TTF_POINT) * points), 0) << g;
-                    }
-                }
-                TTF_freeGlyphData(&a);
-                TTF_freeGlyphData(&b);
-            }
-            EXPECT_EQ(TTF_done(&memory), 1);
-        }
-        // The light lookup.
-        TTF_Font light;
-        char16_t* fromFile = nullptr;
-        char16_t* fromMemory = nullptr;
-        testing::internal::CaptureStderr();
-        const int a = TTF_getFileFontName(&light, file.path().c_str(), &fromFile);
-        const std::string fileErrors = testing::internal::GetCapturedStderr();
-        testing::internal::CaptureStderr();
-        const int b = TTF_getMemoryFontName(&light, bytes.data(), bytes.size(), file.path().c_str(), &fromMemory);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), fileErrors);
-        EXPECT_EQ(a, b);
-        EXPECT_EQ(fonttest::wide(fromFile), fonttest::wide(fromMemory));
-        EXPECT_EQ(light.nameTable, nullptr);
-        EXPECT_EQ(light.fileData, nullptr);
-        std::free(fromFile);
-        std::free(fromMemory);
-    }
 }
+
+class BytesInMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(BytesInMemory, OpenLikeTheFile) {
+    const auto& [what, bytes] = GetParam();
+    SCOPED_TRACE(what);
+    OpenFont file(bytes);
+    TTF_Font memory;
+    testing::internal::CaptureStderr();
+    const int opened = TTF_initializeMemory(&memory, bytes.data(), bytes.size(), file.path().c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), file.errors());
+    ASSERT_EQ(opened == 1, file.ok());
+    if (opened == 1) {
+        EXPECT_EQ(memory.fileKind, TTF_FILE_CALLER);
+        EXPECT_EQ(memory.file, nullptr);
+        EXPECT_EQ(fonttest::wide(TTF_getFullName(&memory)), fonttest::wide(TTF_getFullName(file.font())));
+        for (uint16_t g = 0; g <= kBigGlyphs + 1; ++g) {
+            TTF_GlyphData a{}, b{};
+            const int ra = TTF_getGlyphByIndex(&memory, g, &a);
+            const int rb = TTF_getGlyphByIndex(file.font(), g, &b);
+            ASSERT_EQ(ra, rb) << g;
+            if (ra == 1) {
+                ASSERT_EQ(a.numEndPts, b.numEndPts) << g;
+                if (a.numEndPts > 0) {
+                    const size_t points = static_cast<size_t>(a.endPts[a.numEndPts - 1]) + 1;
+                    EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TTF_POINT) * points), 0) << g;
+                }
+            }
+            TTF_freeGlyphData(&a);
+            TTF_freeGlyphData(&b);
+        }
+        EXPECT_EQ(TTF_done(&memory), 1);
+    }
+    // The light lookup.
+    TTF_Font light;
+    char16_t* fromFile = nullptr;
+    char16_t* fromMemory = nullptr;
+    testing::internal::CaptureStderr();
+    const int a = TTF_getFileFontName(&light, file.path().c_str(), &fromFile);
+    const std::string fileErrors = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    const int b = TTF_getMemoryFontName(&light, bytes.data(), bytes.size(), file.path().c_str(), &fromMemory);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), fileErrors);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(fonttest::wide(fromFile), fonttest::wide(fromMemory));
+    EXPECT_EQ(light.nameTable, nullptr);
+    EXPECT_EQ(light.fileData, nullptr);
+    std::free(fromFile);
+    std::free(fromMemory);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontView, BytesInMemory, testing::ValuesIn(memoryCases()),
+                         casenames::NamedBy<&MemoryCase::what>());
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The line fonts shipped in fonts/: csnn.nlf (the default font, technical lettering) and
-// hershey-simplex.nlf (converted from the Hershey Roman simplex set).
+// hershey-simplex.nlf (converted from the Hershey Roman simplex set). Tables of letters run each
+// letter as a test of its own, named after it.
 #include "fontlib/ttf.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "case_names.h"
 
 #ifdef VYX_HAVE_FREETYPE
 #include <ft2build.h>
@@ -160,27 +163,38 @@ protected:
 
 // The metrics of the design grid: d = 70 font units, capitals 10 d, x-height 7 d, descenders 3 d,
 // 1 d of side bearing, digits of one advance.
-TEST_F(Csnn, MetricsAreThoseOfTheGrid) {
+struct GridCase {
+    char c;
+    int advance, lsb, yMin, yMax;
+};
+
+void PrintTo(const GridCase& k, std::ostream* os) { *os << k.c; }
+
+class Letters : public Csnn, public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(Letters, MetricsAreThoseOfTheGrid) {
     ASSERT_TRUE(font.ok());
-    struct Case {
-        char c;
-        int advance, lsb, yMin, yMax;
-    };
-    const Case cases[] = {
-        {'H', 560, 70, 0, 700},   {'I', 140, 70, 0, 700},   {'M', 630, 70, 0, 700},  {'O', 630, 70, 0, 700},
-        {'W', 700, 70, 0, 700},   {'x', 490, 70, 0, 490},   {'n', 490, 70, 0, 490},  {'l', 140, 70, 0, 700},
-        {'p', 490, 70, -210, 490}, {'g', 490, 70, -210, 490}, {'0', 490, 70, 0, 700}, {'1', 490, 126, 0, 700},
-        {'8', 490, 63, 0, 700},   {'-', 385, 70, 280, 280},
-    };
-    for (const Case& k : cases) {
-        Outline o(font.get(), static_cast<uint16_t>(k.c));
-        ASSERT_TRUE(o.ok) << k.c;
-        EXPECT_EQ(o.advance(), k.advance) << k.c;
-        EXPECT_EQ(o.g.lsb, k.lsb) << k.c;
-        EXPECT_EQ(o.g.lsb, o.g.xMin) << k.c;
-        EXPECT_EQ(o.g.yMin, k.yMin) << k.c;
-        EXPECT_EQ(o.g.yMax, k.yMax) << k.c;
-    }
+    const GridCase& k = GetParam();
+    Outline o(font.get(), static_cast<uint16_t>(k.c));
+    ASSERT_TRUE(o.ok) << k.c;
+    EXPECT_EQ(o.advance(), k.advance) << k.c;
+    EXPECT_EQ(o.g.lsb, k.lsb) << k.c;
+    EXPECT_EQ(o.g.lsb, o.g.xMin) << k.c;
+    EXPECT_EQ(o.g.yMin, k.yMin) << k.c;
+    EXPECT_EQ(o.g.yMax, k.yMax) << k.c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Csnn, Letters,
+                         ::testing::ValuesIn(std::vector<GridCase>{
+                             {'H', 560, 70, 0, 700},   {'I', 140, 70, 0, 700},   {'M', 630, 70, 0, 700},  {'O', 630, 70, 0, 700},
+                             {'W', 700, 70, 0, 700},   {'x', 490, 70, 0, 490},   {'n', 490, 70, 0, 490},  {'l', 140, 70, 0, 700},
+                             {'p', 490, 70, -210, 490}, {'g', 490, 70, -210, 490}, {'0', 490, 70, 0, 700}, {'1', 490, 126, 0, 700},
+                             {'8', 490, 63, 0, 700},   {'-', 385, 70, 280, 280},
+                         }),
+                         [](const ::testing::TestParamInfo<GridCase>& info) { return casenames::Character(info.param.c); });
+
+TEST_F(Csnn, DigitsAreOfOneAdvance) {
+    ASSERT_TRUE(font.ok());
     for (char c = '0'; c <= '9'; ++c) {
         Outline o(font.get(), static_cast<uint16_t>(c));
         EXPECT_EQ(o.advance(), 490) << c;
@@ -237,50 +251,59 @@ TEST_F(Csnn, RoundLettersAreCurvesAndJointsAreSmoothOrCorners) {
 
 // Accented letters are composites: the outline is the letter's strokes followed by the accent's,
 // moved by the component offset.
-TEST_F(Csnn, AccentedLettersAreLetterAndAccent) {
+struct AccentedCase {
+    uint16_t composite, base, accent;
+    int dx, dy;
+};
+
+void PrintTo(const AccentedCase& k, std::ostream* os) { *os << casenames::Character(k.composite); }
+
+class AccentedLetters : public Csnn, public ::testing::WithParamInterface<AccentedCase> {};
+
+TEST_P(AccentedLetters, AreLetterAndAccent) {
     ASSERT_TRUE(font.ok());
-    struct Case {
-        uint16_t composite, base, accent;
-        int dx, dy;
-    };
-    const Case cases[] = {
-        {0x00C1, 'A', 0x00B4, 175, 210},     // Á: acute over a capital, 3 d higher
-        {0x00E1, 'a', 0x00B4, 140, 0},       // á
-        {0x010D, 'c', 0x02C7, 140, 0},       // č
-        {0x0160, 'S', 0x02C7, 140, 210},     // Š
-        {0x016F, 'u', 0x02DA, 140, 0},       // ů
-        {0x00ED, 0x0131, 0x00B4, -35, 0},    // í over the dotless i
-        {0x00C7, 'C', 0x00B8, 196, 0},       // Ç: the cedilla under the letter
-        {0x00F6, 'o', 0x00A8, 140, 0},       // ö
-        {0x0158, 'R', 0x02C7, 140, 210},     // Ř
-    };
-    for (const Case& k : cases) {
-        Outline comp(font.get(), k.composite), base(font.get(), k.base), accent(font.get(), k.accent);
-        ASSERT_TRUE(comp.ok && base.ok && accent.ok) << std::hex << k.composite;
-        ASSERT_GT(base.g.numEndPts, 0);
-        ASSERT_GT(accent.g.numEndPts, 0);
-        ASSERT_EQ(comp.g.numEndPts, base.g.numEndPts + accent.g.numEndPts) << std::hex << k.composite;
-        ASSERT_EQ(comp.points(), base.points() + accent.points());
-        for (int c = 0; c < base.g.numEndPts; ++c) EXPECT_EQ(comp.g.endPts[c], base.g.endPts[c]);
-        for (int c = 0; c < accent.g.numEndPts; ++c)
-            EXPECT_EQ(comp.g.endPts[base.g.numEndPts + c], accent.g.endPts[c] + base.points());
-        for (int i = 0; i < base.points(); ++i) {
-            EXPECT_EQ(comp.g.points[i].x, base.g.points[i].x);
-            EXPECT_EQ(comp.g.points[i].y, base.g.points[i].y);
-            EXPECT_EQ(comp.g.points[i].onCurve, base.g.points[i].onCurve);
-        }
-        for (int i = 0; i < accent.points(); ++i) {
-            const TTF_POINT& p = comp.g.points[base.points() + i];
-            EXPECT_EQ(p.x, accent.g.points[i].x + k.dx) << std::hex << k.composite << std::dec << " point " << i;
-            EXPECT_EQ(p.y, accent.g.points[i].y + k.dy) << std::hex << k.composite << std::dec << " point " << i;
-            EXPECT_EQ(p.onCurve, accent.g.points[i].onCurve);
-        }
-        EXPECT_EQ(comp.advance(), base.advance()) << std::hex << k.composite;
-        // The composite's own box covers both parts.
-        EXPECT_EQ(comp.g.xMin, std::min(base.g.xMin, accent.g.xMin + k.dx));
-        EXPECT_EQ(comp.g.yMax, std::max(base.g.yMax, accent.g.yMax + k.dy));
+    const AccentedCase& k = GetParam();
+    Outline comp(font.get(), k.composite), base(font.get(), k.base), accent(font.get(), k.accent);
+    ASSERT_TRUE(comp.ok && base.ok && accent.ok) << std::hex << k.composite;
+    ASSERT_GT(base.g.numEndPts, 0);
+    ASSERT_GT(accent.g.numEndPts, 0);
+    ASSERT_EQ(comp.g.numEndPts, base.g.numEndPts + accent.g.numEndPts) << std::hex << k.composite;
+    ASSERT_EQ(comp.points(), base.points() + accent.points());
+    for (int c = 0; c < base.g.numEndPts; ++c) EXPECT_EQ(comp.g.endPts[c], base.g.endPts[c]);
+    for (int c = 0; c < accent.g.numEndPts; ++c)
+        EXPECT_EQ(comp.g.endPts[base.g.numEndPts + c], accent.g.endPts[c] + base.points());
+    for (int i = 0; i < base.points(); ++i) {
+        EXPECT_EQ(comp.g.points[i].x, base.g.points[i].x);
+        EXPECT_EQ(comp.g.points[i].y, base.g.points[i].y);
+        EXPECT_EQ(comp.g.points[i].onCurve, base.g.points[i].onCurve);
     }
+    for (int i = 0; i < accent.points(); ++i) {
+        const TTF_POINT& p = comp.g.points[base.points() + i];
+        EXPECT_EQ(p.x, accent.g.points[i].x + k.dx) << std::hex << k.composite << std::dec << " point " << i;
+        EXPECT_EQ(p.y, accent.g.points[i].y + k.dy) << std::hex << k.composite << std::dec << " point " << i;
+        EXPECT_EQ(p.onCurve, accent.g.points[i].onCurve);
+    }
+    EXPECT_EQ(comp.advance(), base.advance()) << std::hex << k.composite;
+    // The composite's own box covers both parts.
+    EXPECT_EQ(comp.g.xMin, std::min(base.g.xMin, accent.g.xMin + k.dx));
+    EXPECT_EQ(comp.g.yMax, std::max(base.g.yMax, accent.g.yMax + k.dy));
 }
+
+INSTANTIATE_TEST_SUITE_P(Csnn, AccentedLetters,
+                         ::testing::ValuesIn(std::vector<AccentedCase>{
+                             {0x00C1, 'A', 0x00B4, 175, 210},     // Á: acute over a capital, 3 d higher
+                             {0x00E1, 'a', 0x00B4, 140, 0},       // á
+                             {0x010D, 'c', 0x02C7, 140, 0},       // č
+                             {0x0160, 'S', 0x02C7, 140, 210},     // Š
+                             {0x016F, 'u', 0x02DA, 140, 0},       // ů
+                             {0x00ED, 0x0131, 0x00B4, -35, 0},    // í over the dotless i
+                             {0x00C7, 'C', 0x00B8, 196, 0},       // Ç: the cedilla under the letter
+                             {0x00F6, 'o', 0x00A8, 140, 0},       // ö
+                             {0x0158, 'R', 0x02C7, 140, 210},     // Ř
+                         }),
+                         [](const ::testing::TestParamInfo<AccentedCase>& info) {
+                             return casenames::Character(info.param.composite);
+                         });
 
 TEST_F(Csnn, CoversTheCzechAndSlovakAlphabets) {
     ASSERT_TRUE(font.ok());

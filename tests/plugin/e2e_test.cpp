@@ -1,16 +1,21 @@
 // vyxhost with the test plug-in, end to end: sessions that run to their end, and sessions
-// whose faults stop the host with the file and line.
+// whose faults stop the host with the file and line. Each bad session and each bad input is a
+// test of its own.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "case_names.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +40,11 @@ class HostRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("vyxhost-e2e-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the directory stays one level deep, so that
+        // TearDown removes all of it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = fs::temp_directory_path() / ("vyxhost-e2e-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -149,60 +156,91 @@ TEST_F(HostRun, EveryCallOfASessionFailingInTurn)
 }
 
 struct BadSession {
+    const char *what;
     const char *text;
     const char *where;   // file:line the error names
     const char *why;     // a part of the message
 };
 
-TEST_F(HostRun, SessionErrorsNameTheFileAndLine)
+void PrintTo(const BadSession &c, std::ostream *os)
 {
-    const BadSession cases[] = {
-        {"# comment\nbutton \"datum\"\n", "bad.ses:2", "button takes a menu and a button"},
-        {"frobnicate 3\n", "bad.ses:1", "unknown line 'frobnicate'"},
-        {"echo a\ntype \"open\n", "bad.ses:2", "a quote is not closed"},
-        {"pick FRONT at 1 2\n", "bad.ses:1", "pick takes a name"},
-        {"expect colour red\n", "bad.ses:1", "unknown expect form 'colour'"},
-        {"fail ProSelect PRO_TK_NOTHING\n", "bad.ses:1", "is no status"},
-        {"pick FRONT\n", "bad.ses:1", "a pick while the host waits for a menu choice"},
-        {"button \"TEXT DIR\" \"Flip\"\n", "bad.ses:1", "menu \"TEXT DIR\" is not shown"},
-        {"button \"datum\" \"Nothing\"\n", "bad.ses:1", "has no button \"Nothing\""},
-        {"button \"datum\" \"VyxTEXT\"\nbutton \"datum\" \"Plane\"\n", "bad.ses:2", "a button press while the host waits for a pick"},
-        {"button \"datum\" \"VyxTEXT\"\npick NOWHERE\n", "bad.ses:2", "nothing named \"NOWHERE\""},
-        {"button \"datum\" \"VyxTEXT\"\npick TOP at 0 5 0\n", "bad.ses:2", "is not on TOP"},
-        {"button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"datum\" \"Plane\"\n", "bad.ses:3", "is shown but other menus are in front"},
-        {"button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"TEXT DIR\" \"Okay\"\nbutton \"ORIENT REF\" \"Top\"\n",
-         "bad.ses:4", "a button press while the host waits for a pick"},
-        {"expect menu \"TEXT DIR\" shown\n", "bad.ses:1", "is not shown"},
-        {"expect file plugin.log contains \"no such line\"\n", "bad.ses:1", "does not contain"},
-        {"button \"datum\" \"VyxTEXT\"\n# the end\n", "bad.ses:1", "the session ends while the host waits for a pick (datum,face)"},
-    };
-    for (const auto &c : cases) {
-        Outcome r = run(plugin_args(), c.text, "bad.ses");
-        EXPECT_EQ(r.status, 2) << c.text << r.err;
-        EXPECT_NE(r.err.find(std::string("/bad.ses") + (std::string(c.where).size() > 7 ? std::string(c.where).substr(7) : "")),
-                  std::string::npos)
-            << c.text << " -> " << r.err;
-        EXPECT_NE(r.err.find(c.why), std::string::npos) << c.text << " -> " << r.err;
-        // The plug-in was stopped properly even so, unless the session was refused at once.
-        if (r.log.find("*** started") != std::string::npos) {
-            EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << c.text;
-        }
+    *os << c.what;
+}
+
+class BadSessions : public HostRun, public ::testing::WithParamInterface<BadSession> {};
+
+TEST_P(BadSessions, SessionErrorsNameTheFileAndLine)
+{
+    const BadSession &c = GetParam();
+    Outcome r = run(plugin_args(), c.text, "bad.ses");
+    EXPECT_EQ(r.status, 2) << c.text << r.err;
+    EXPECT_NE(r.err.find(std::string("/bad.ses") + (std::string(c.where).size() > 7 ? std::string(c.where).substr(7) : "")),
+              std::string::npos)
+        << c.text << " -> " << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << c.text << " -> " << r.err;
+    // The plug-in was stopped properly even so, unless the session was refused at once.
+    if (r.log.find("*** started") != std::string::npos) {
+        EXPECT_NE(r.log.find("*** stopped"), std::string::npos) << c.text;
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    HostRun, BadSessions,
+    ::testing::ValuesIn(std::vector<BadSession>{
+        {"button without its button", "# comment\nbutton \"datum\"\n", "bad.ses:2", "button takes a menu and a button"},
+        {"unknown line", "frobnicate 3\n", "bad.ses:1", "unknown line 'frobnicate'"},
+        {"quote not closed", "echo a\ntype \"open\n", "bad.ses:2", "a quote is not closed"},
+        {"pick at two coordinates", "pick FRONT at 1 2\n", "bad.ses:1", "pick takes a name"},
+        {"unknown expect form", "expect colour red\n", "bad.ses:1", "unknown expect form 'colour'"},
+        {"fail with an unknown status", "fail ProSelect PRO_TK_NOTHING\n", "bad.ses:1", "is no status"},
+        {"pick while a menu waits", "pick FRONT\n", "bad.ses:1", "a pick while the host waits for a menu choice"},
+        {"button of a menu not shown", "button \"TEXT DIR\" \"Flip\"\n", "bad.ses:1", "menu \"TEXT DIR\" is not shown"},
+        {"button the menu lacks", "button \"datum\" \"Nothing\"\n", "bad.ses:1", "has no button \"Nothing\""},
+        {"button while a pick waits", "button \"datum\" \"VyxTEXT\"\nbutton \"datum\" \"Plane\"\n", "bad.ses:2", "a button press while the host waits for a pick"},
+        {"pick of an unknown name", "button \"datum\" \"VyxTEXT\"\npick NOWHERE\n", "bad.ses:2", "nothing named \"NOWHERE\""},
+        {"pick at a point off the plane", "button \"datum\" \"VyxTEXT\"\npick TOP at 0 5 0\n", "bad.ses:2", "is not on TOP"},
+        {"button of a menu behind others", "button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"datum\" \"Plane\"\n", "bad.ses:3", "is shown but other menus are in front"},
+        {"button while the next pick waits", "button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"TEXT DIR\" \"Okay\"\nbutton \"ORIENT REF\" \"Top\"\n",
+         "bad.ses:4", "a button press while the host waits for a pick"},
+        {"expect of a menu not shown", "expect menu \"TEXT DIR\" shown\n", "bad.ses:1", "is not shown"},
+        {"expect of a line the file lacks", "expect file plugin.log contains \"no such line\"\n", "bad.ses:1", "does not contain"},
+        {"end while a pick waits", "button \"datum\" \"VyxTEXT\"\n# the end\n", "bad.ses:1", "the session ends while the host waits for a pick (datum,face)"},
+    }),
+    casenames::NamedBy<&BadSession::what>());
+
 // What a hostile or careless command line or session does: refused with a clear error and
 // the right exit status, nothing of the user's lost.
-TEST_F(HostRun, AQuotedKeywordIsAWordLikeAnyOther)
+// The case: the line that answers the text prompt.
+struct AnswerLine {
+    const char *what;
+    const char *line;
+};
+
+void PrintTo(const AnswerLine &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class AnswerLines : public HostRun, public ::testing::WithParamInterface<AnswerLine> {};
+
+TEST_P(AnswerLines, AQuotedKeywordIsAWordLikeAnyOther)
 {
     // A text command in miniature up to the text prompt, the answer typed with a quoted keyword.
     const std::string start = "button \"datum\" \"VyxTEXT\"\npick FRONT\nbutton \"TEXT DIR\" \"Okay\"\n"
                               "pick TOP\nbutton \"VYX TEXT\" \"Text Line\"\n";
-    for (const char *line : {"\"type\" 12\" bolt\n", "\"ty\\pe\" 12\" bolt\n", "type \"12\\\" bolt\"\n"}) {
-        Outcome r = run(plugin_args(), start + line + "button \"DONE/QUIT\" \"Done\"\n");
-        EXPECT_EQ(r.status, 0) << line << r.err;
-        EXPECT_NE(r.log.find("text = 12\" bolt\n"), std::string::npos) << line << r.log;
-    }
+    const char *line = GetParam().line;
+    Outcome r = run(plugin_args(), start + line + "button \"DONE/QUIT\" \"Done\"\n");
+    EXPECT_EQ(r.status, 0) << line << r.err;
+    EXPECT_NE(r.log.find("text = 12\" bolt\n"), std::string::npos) << line << r.log;
 }
+
+INSTANTIATE_TEST_SUITE_P(HostRun, AnswerLines,
+                         ::testing::ValuesIn(std::vector<AnswerLine>{
+                             {"quoted keyword", "\"type\" 12\" bolt\n"},
+                             {"quoted keyword with an escape", "\"ty\\pe\" 12\" bolt\n"},
+                             {"quoted answer", "type \"12\\\" bolt\"\n"},
+                         }),
+                         casenames::NamedBy<&AnswerLine::what>());
 
 TEST_F(HostRun, ABadLineStopsTheSessionBeforeItsFirstLineRuns)
 {
@@ -213,23 +251,45 @@ TEST_F(HostRun, ABadLineStopsTheSessionBeforeItsFirstLineRuns)
     EXPECT_EQ(r.log, "");   // the plug-in was never loaded
 }
 
-TEST_F(HostRun, SessionInputIsReadWithALimit)
+// The input and the error, "DIR" standing for the test's working directory.
+struct SessionInput {
+    const char *what;
+    std::string input;
+    std::string error;
+};
+
+void PrintTo(const SessionInput &c, std::ostream *os)
 {
-    const struct {
-        std::string input;
-        std::string error;
-    } cases[] = {
-        {"- </dev/zero", "<stdin>: larger than the session may be (16 MiB)"},
-        {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
-        {"'" + dir.string() + "'", dir.string() + ": is a directory, not the session file"},
-        {"- <'" + dir.string() + "'", "<stdin>: is a directory, not the session"},
-    };
-    for (const auto &c : cases) {
-        Outcome r = run(plugin_args() + " " + c.input);
-        EXPECT_EQ(r.status, 2) << c.input;
-        EXPECT_NE(r.err.find("session error: " + c.error), std::string::npos) << c.input << " -> " << r.err;
-    }
+    *os << c.what;
 }
+
+class SessionInputs : public HostRun, public ::testing::WithParamInterface<SessionInput> {
+protected:
+    // The text with DIR replaced by the working directory.
+    std::string InDir(std::string text) const
+    {
+        if (const size_t at = text.find("DIR"); at != std::string::npos)
+            text.replace(at, 3, dir.string());
+        return text;
+    }
+};
+
+TEST_P(SessionInputs, SessionInputIsReadWithALimit)
+{
+    const SessionInput c{GetParam().what, InDir(GetParam().input), InDir(GetParam().error)};
+    Outcome r = run(plugin_args() + " " + c.input);
+    EXPECT_EQ(r.status, 2) << c.input;
+    EXPECT_NE(r.err.find("session error: " + c.error), std::string::npos) << c.input << " -> " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRun, SessionInputs,
+                         ::testing::ValuesIn(std::vector<SessionInput>{
+                             {"endless standard input", "- </dev/zero", "<stdin>: larger than the session may be (16 MiB)"},
+                             {"endless file", "/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
+                             {"directory as the file", "'DIR'", "DIR: is a directory, not the session file"},
+                             {"directory as standard input", "- <'DIR'", "<stdin>: is a directory, not the session"},
+                         }),
+                         casenames::NamedBy<&SessionInput::what>());
 
 TEST_F(HostRun, TheTranscriptNeverOverwritesTheSessionOrThePlugIn)
 {

@@ -1,5 +1,5 @@
 // Conversion of TrueType contours and line-font strokes into sketch entities, and their
-// simplification.
+// simplification. Tables of cases run each case as a test of its own, named after its row.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bspline.h"
+#include "case_names.h"
 #include "source_test_util.h"
 
 namespace {
@@ -78,9 +79,14 @@ struct TtfCase {
     const char *summary;  // the entities after simplification
 };
 
-TEST(TtfConversion, SimplificationTable)
+void PrintTo(const TtfCase &c, std::ostream *os)
 {
-    TtfCase cases[] = {
+    *os << c.name;
+}
+
+std::vector<TtfCase> TtfCases()
+{
+    return {
         {"square, 90 degree corners", Outline{{{0, 0, 1}, {100, 0, 1}, {100, 100, 1}, {0, 100, 1}}}, "l l l l "},
         {"collinear points merge, also across the closing joint",
          Outline{{{50, 0, 1}, {100, 0, 1}, {100, 50, 1}, {100, 100, 1}, {0, 100, 1}, {0, 0, 1}}}, "l l l l "},
@@ -130,29 +136,53 @@ TEST(TtfConversion, SimplificationTable)
          Outline{{{100, 0, 1}, {100, 100, 0}, {-150, 100, 0}, {-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}}},
          "s0 s0 "},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EntArray a;
-        LogCapture log;
-        ASSERT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(c.outline.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-        EXPECT_EQ(Summary(a), c.summary);
-        EXPECT_NE(log.Text().find("After Simplify: " + std::string(c.summary) + "\n"), std::string::npos)
-            << log.Text();
-    }
 }
 
-TEST(Conversion, NoContourMakesNothingAndLogsNothing)
+class Simplification : public testing::TestWithParam<TtfCase> {};
+
+TEST_P(Simplification, LeavesTheEntitiesOfTheTable)
 {
-    using Converter = ProError (*)(const TTF_GlyphData *, int, ProArray *);
-    for (Converter convert : {TTF_GlyphData_to_Pro2dEntdefArray, LineF_GlyphData_to_Pro2dEntdefArray}) {
-        Outline empty{};
-        EntArray a;
-        LogCapture log;
-        EXPECT_EQ(convert(empty.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-        EXPECT_EQ(a.Size(), 0);
-        EXPECT_EQ(log.Text(), "");
-    }
+    TtfCase c = GetParam();
+    SCOPED_TRACE(c.name);
+    EntArray a;
+    LogCapture log;
+    ASSERT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(c.outline.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
+    EXPECT_EQ(Summary(a), c.summary);
+    EXPECT_NE(log.Text().find("After Simplify: " + std::string(c.summary) + "\n"), std::string::npos)
+        << log.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(TtfConversion, Simplification, testing::ValuesIn(TtfCases()), casenames::NamedBy<&TtfCase::name>());
+
+using Converter = ProError (*)(const TTF_GlyphData *, int, ProArray *);
+
+struct ConverterCase {
+    const char *name;
+    Converter convert;
+};
+
+void PrintTo(const ConverterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Converters : public testing::TestWithParam<ConverterCase> {};
+
+TEST_P(Converters, NoContourMakesNothingAndLogsNothing)
+{
+    Converter convert = GetParam().convert;
+    Outline empty{};
+    EntArray a;
+    LogCapture log;
+    EXPECT_EQ(convert(empty.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
+    EXPECT_EQ(a.Size(), 0);
+    EXPECT_EQ(log.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, Converters,
+                         testing::Values(ConverterCase{"TrueType", TTF_GlyphData_to_Pro2dEntdefArray},
+                                         ConverterCase{"LineFont", LineF_GlyphData_to_Pro2dEntdefArray}),
+                         casenames::NamedBy<&ConverterCase::name>());
 
 TEST(TtfConversion, LeadingControlPointsEndTheClosingSpline)
 {
@@ -208,53 +238,92 @@ TEST(TtfConversion, ControlPointsOnlyStartAtTheImpliedPoint)
     EXPECT_EQ(Spline(b[0])->n_points, 7);
 }
 
-TEST(TtfConversion, ContourEndsOutOfOrderReadNothingOutside)
+// End indexes that fall back, point past the glyph's last point, or leave a single point.
+struct EndsCase {
+    std::vector<int32_t> ends;
+    int entities;
+};
+
+// "Ends3_1_7": the end indexes.
+std::string EndsCaseName(const testing::TestParamInfo<EndsCase> &info)
 {
-    // End indexes that fall back, point past the glyph's last point, or leave a single point.
-    struct {
-        std::vector<int32_t> ends;
-        int entities;
-    } cases[] = {
-        {{3, 1, 7}, 4 + 6},  // the second contour runs backwards: nothing; the third is 2..7
-        {{3, 9}, 4 + 6},
-        {{0, 3}, 3},         // a single point makes nothing
-        {{9, 3}, 0},         // the first end lies past the glyph's last point (3)
-        {{4, 3}, 0},         // the first end is the glyph's point count: one past its last point
-    };
-    for (auto &c : cases) {
-        std::vector<TTF_POINT> pts;
-        for (int i = 0; i < 10; i++)
-            pts.push_back(TTF_POINT{(i % 4 < 2) ? 0 : 100, (i % 4 == 1 || i % 4 == 2) ? 100 : 0, 1});
-        TTF_GlyphData g{};
-        g.numEndPts = (int32_t)c.ends.size();
-        g.endPts = c.ends.data();
-        g.points = pts.data();
-        EntArray a;
-        LogCapture log;
-        EXPECT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(&g, B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-        EXPECT_EQ(a.Size(), c.entities);
-    }
+    std::string words = "ends";
+    for (int32_t e : info.param.ends)
+        words += " " + std::to_string(e);
+    return casenames::Identifier(words);
 }
 
-TEST(TtfJoints, SmoothAndCollinearThresholds)
+void PrintTo(const EndsCase &c, std::ostream *os)
+{
+    *os << EndsCaseName(testing::TestParamInfo<EndsCase>(c, 0));
+}
+
+class ContourEnds : public testing::TestWithParam<EndsCase> {};
+
+TEST_P(ContourEnds, OutOfOrderReadNothingOutside)
+{
+    EndsCase c = GetParam();
+    std::vector<TTF_POINT> pts;
+    for (int i = 0; i < 10; i++)
+        pts.push_back(TTF_POINT{(i % 4 < 2) ? 0 : 100, (i % 4 == 1 || i % 4 == 2) ? 100 : 0, 1});
+    TTF_GlyphData g{};
+    g.numEndPts = (int32_t)c.ends.size();
+    g.endPts = c.ends.data();
+    g.points = pts.data();
+    EntArray a;
+    LogCapture log;
+    EXPECT_EQ(TTF_GlyphData_to_Pro2dEntdefArray(&g, B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
+    EXPECT_EQ(a.Size(), c.entities);
+}
+
+INSTANTIATE_TEST_SUITE_P(TtfConversion, ContourEnds,
+                         testing::ValuesIn(std::vector<EndsCase>{
+                             {{3, 1, 7}, 4 + 6},  // the second contour runs backwards: nothing; the third is 2..7
+                             {{3, 9}, 4 + 6},
+                             {{0, 3}, 3},         // a single point makes nothing
+                             {{9, 3}, 0},         // the first end lies past the glyph's last point (3)
+                             {{4, 3}, 0},         // the first end is the glyph's point count: one past its last point
+                         }),
+                         EndsCaseName);
+
+// The angle between the two legs of a joint, and whether it is smooth and collinear.
+struct ThresholdCase {
+    double degrees;
+    int smooth;
+    int collinear;
+};
+
+void PrintTo(const ThresholdCase &c, std::ostream *os)
+{
+    *os << c.degrees << " degrees";
+}
+
+class JointAngles : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(JointAngles, SmoothAndCollinearThresholds)
 {
     auto deg = [](double d) { return d * M_PI / 180; };
-    struct {
-        double degrees;
-        int smooth;
-        int collinear;
-    } cases[] = {{0, 1, 1}, {3.9, 1, 1}, {4.1, 1, 0}, {4.9, 1, 0}, {5.1, 0, 0}, {90, 0, 0}, {180, 0, 0}};
-    for (auto &c : cases) {
-        int x = (int)std::lround(100000 * std::cos(deg(c.degrees)));
-        int y = (int)std::lround(100000 * std::sin(deg(c.degrees)));
-        TTF_POINT prev{-100000, 0, 1}, joint{0, 0, 1}, next{x, y, 1};
-        EXPECT_EQ(TTF_IsSmoothJoint(&prev, &joint, &next), c.smooth) << c.degrees;
-        Pro2dLinedef *a = vyxtest::MakeLine(-100000, 0, 0, 0);
-        Pro2dLinedef *b = vyxtest::MakeLine(0, 0, x, y);
-        EXPECT_EQ(ZOK_Pro2dLinedefCollinear(a, b), c.collinear) << c.degrees;
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)a);
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)b);
-    }
+    const ThresholdCase &c = GetParam();
+    int x = (int)std::lround(100000 * std::cos(deg(c.degrees)));
+    int y = (int)std::lround(100000 * std::sin(deg(c.degrees)));
+    TTF_POINT prev{-100000, 0, 1}, joint{0, 0, 1}, next{x, y, 1};
+    EXPECT_EQ(TTF_IsSmoothJoint(&prev, &joint, &next), c.smooth) << c.degrees;
+    Pro2dLinedef *a = vyxtest::MakeLine(-100000, 0, 0, 0);
+    Pro2dLinedef *b = vyxtest::MakeLine(0, 0, x, y);
+    EXPECT_EQ(ZOK_Pro2dLinedefCollinear(a, b), c.collinear) << c.degrees;
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)a);
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)b);
+}
+
+INSTANTIATE_TEST_SUITE_P(TtfJoints, JointAngles,
+                         testing::ValuesIn(std::vector<ThresholdCase>{
+                             {0, 1, 1}, {3.9, 1, 1}, {4.1, 1, 0}, {4.9, 1, 0}, {5.1, 0, 0}, {90, 0, 0}, {180, 0, 0}}),
+                         [](const testing::TestParamInfo<ThresholdCase> &info) {
+                             return casenames::Identifier(casenames::Number(info.param.degrees) + " degrees");
+                         });
+
+TEST(TtfJoints, ZeroLengthLegsAndExtremeCoordinates)
+{
     TTF_POINT p{5, 5, 1};
     TTF_POINT q{10, 5, 1};
     EXPECT_EQ(TTF_IsSmoothJoint(&p, &p, &q), 0);  // a zero-length leg is never smooth
@@ -271,9 +340,14 @@ struct LineCase {
     const char *log;  // the whole log of the conversion
 };
 
-TEST(LineFontConversion, Table)
+void PrintTo(const LineCase &c, std::ostream *os)
 {
-    LineCase cases[] = {
+    *os << c.name;
+}
+
+std::vector<LineCase> LineCases()
+{
+    return {
         {"three points within 5 degrees become one line", Outline{{{0, 0, 1}, {100, 0, 1}, {200, 3, 1}}},
          "l l \nAfter Simplify & Sort: l0 \n"},
         {"first point off-curve begins with a line", Outline{{{0, 0, 0}, {100, 0, 1}, {200, 100, 1}}},
@@ -291,14 +365,21 @@ TEST(LineFontConversion, Table)
                  {{-100, 0, 1}, {-100, -100, 0}, {100, -100, 0}, {100, 0, 1}}},
          "s s \nAfter Simplify & Sort: s0 \n"},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EntArray a;
-        LogCapture log;
-        ASSERT_EQ(LineF_GlyphData_to_Pro2dEntdefArray(c.outline.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
-        EXPECT_EQ(log.Text(), c.log);
-    }
 }
+
+class Strokes : public testing::TestWithParam<LineCase> {};
+
+TEST_P(Strokes, LogTheEntitiesOfTheTable)
+{
+    LineCase c = GetParam();
+    SCOPED_TRACE(c.name);
+    EntArray a;
+    LogCapture log;
+    ASSERT_EQ(LineF_GlyphData_to_Pro2dEntdefArray(c.outline.g(), B_SPLINE_PRESNOST, &a.array), PRO_TK_NO_ERROR);
+    EXPECT_EQ(log.Text(), c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFontConversion, Strokes, testing::ValuesIn(LineCases()), casenames::NamedBy<&LineCase::name>());
 
 TEST(LineFontConversion, MergedStrokesRunTheWayTheRulesSay)
 {
@@ -390,25 +471,41 @@ LineF_TanData Tan(double sx, double sy, double ax, double ay, double bx, double 
     return t;
 }
 
-TEST(LineFontJoins, JoinFlagsTable)
-{
-    // tj runs from (0,0) to (10,0) straight; ti is placed against it.
-    const LineF_TanData tj = Tan(0, 0, 10, 0, 0, 0, 10, 0);
-    struct {
-        LineF_TanData ti;
-        int flags;
-    } cases[] = {
-        {Tan(20, 0, 30, 0, 20, 0, 30, 0), 0},      // apart
-        {Tan(0, 0, -10, 0, 0, 0, -10, 0), 5},      // start on start, continuing backwards
-        {Tan(-10, 0, 0, 0, -10, 0, 0, 0), 6},      // end on start
-        {Tan(10, 0, 20, 0, 10, 0, 20, 0), 9},      // start on end
-        {Tan(20, 0, 10, 0, 20, 0, 10, 0), 10},     // end on end
-        {Tan(0, 0, -5, 5, 10, 5, 10, 0), 0},       // both ends meet, but at right angles
-        {Tan(0, 0, 0, 1, 0, 0, -10, 0), 0},        // start on start at 90 degrees, end elsewhere
-    };
-    for (auto &c : cases)
-        EXPECT_EQ(LineF_TanDataJoinFlags(&c.ti, &tj), c.flags);
+// ti placed against tj, which runs from (0,0) to (10,0) straight.
+struct JoinCase {
+    const char *what;
+    LineF_TanData ti;
+    int flags;
+};
 
+void PrintTo(const JoinCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class Placings : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(Placings, JoinFlagsTable)
+{
+    JoinCase c = GetParam();
+    const LineF_TanData tj = Tan(0, 0, 10, 0, 0, 0, 10, 0);
+    EXPECT_EQ(LineF_TanDataJoinFlags(&c.ti, &tj), c.flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFontJoins, Placings,
+                         testing::ValuesIn(std::vector<JoinCase>{
+                             {"apart", Tan(20, 0, 30, 0, 20, 0, 30, 0), 0},
+                             {"start on start, continuing backwards", Tan(0, 0, -10, 0, 0, 0, -10, 0), 5},
+                             {"end on start", Tan(-10, 0, 0, 0, -10, 0, 0, 0), 6},
+                             {"start on end", Tan(10, 0, 20, 0, 10, 0, 20, 0), 9},
+                             {"end on end", Tan(20, 0, 10, 0, 20, 0, 10, 0), 10},
+                             {"both ends meet, but at right angles", Tan(0, 0, -5, 5, 10, 5, 10, 0), 0},
+                             {"start on start at 90 degrees, end elsewhere", Tan(0, 0, 0, 1, 0, 0, -10, 0), 0},
+                         }),
+                         casenames::NamedBy<&JoinCase::what>());
+
+TEST(LineFontJoins, JoinFlagsOfALoop)
+{
     // A loop: two arcs meeting smoothly at both ends.
     const LineF_TanData up = Tan(0, 0, 0, 10, 10, 10, 10, 0);       // from (0,0) over the top
     const LineF_TanData down = Tan(0, 0, 0, -10, 10, -10, 10, 0);   // the same ends, under
@@ -417,68 +514,138 @@ TEST(LineFontJoins, JoinFlagsTable)
     EXPECT_EQ(LineF_TanDataJoinFlags(&up, &back), 25);
 }
 
-TEST(LineFontJoins, SmoothEndsNeedEqualPointsAndLessThanFiveDegrees)
+// The second leg starts at c and turns by degrees from the first, which ends at (0, 0).
+struct SmoothEndsCase {
+    double c[2];
+    double degrees;
+    int result;
+};
+
+void PrintTo(const SmoothEndsCase &c, std::ostream *os)
+{
+    *os << c.degrees << " " << c.c[0];
+}
+
+class SecondLegs : public testing::TestWithParam<SmoothEndsCase> {};
+
+TEST_P(SecondLegs, SmoothEndsNeedEqualPointsAndLessThanFiveDegrees)
 {
     auto deg = [](double d) { return d * M_PI / 180; };
-    struct {
-        double c[2];
-        double degrees;
-        int result;
-    } cases[] = {
-        {{0, 0}, 0, 1},
-        {{0, 0}, 4.9, 1},
-        {{0, 0}, 5.1, 0},
-        {{0.9e-6, 0}, 0, 1},
-        {{1e-6, 0}, 0, 0},
-        {{5, 0}, 0, 0},
-    };
+    const SmoothEndsCase &c = GetParam();
     const double a[2] = {-10, 0}, b[2] = {0, 0};
-    for (auto &c : cases) {
-        double d[2] = {c.c[0] + 10 * std::cos(deg(c.degrees)), c.c[1] + 10 * std::sin(deg(c.degrees))};
-        EXPECT_EQ(LineF_EndsJoinSmoothly(a, b, c.c, d), c.result) << c.degrees << " " << c.c[0];
-    }
+    double d[2] = {c.c[0] + 10 * std::cos(deg(c.degrees)), c.c[1] + 10 * std::sin(deg(c.degrees))};
+    EXPECT_EQ(LineF_EndsJoinSmoothly(a, b, c.c, d), c.result) << c.degrees << " " << c.c[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFontJoins, SecondLegs,
+                         testing::ValuesIn(std::vector<SmoothEndsCase>{
+                             {{0, 0}, 0, 1},
+                             {{0, 0}, 4.9, 1},
+                             {{0, 0}, 5.1, 0},
+                             {{0.9e-6, 0}, 0, 1},
+                             {{1e-6, 0}, 0, 0},
+                             {{5, 0}, 0, 0},
+                         }),
+                         [](const testing::TestParamInfo<SmoothEndsCase> &info) {
+                             const SmoothEndsCase &c = info.param;
+                             return casenames::Identifier("from " + casenames::Number(c.c[0]) + " " + casenames::Number(c.c[1]) +
+                                                          " at " + casenames::Number(c.degrees) + " degrees");
+                         });
+
+TEST(LineFontJoins, SmoothEndsNeedALegOfSomeLength)
+{
+    const double a[2] = {-10, 0}, b[2] = {0, 0};
     const double same[2] = {0, 0};
     EXPECT_EQ(LineF_EndsJoinSmoothly(same, b, b, a), 0);  // zero-length leg
 }
 
-TEST(LineFontJoins, TanDataReverseAndJoin)
+struct ReverseCase {
+    int flags, reversed;
+};
+
+void PrintTo(const ReverseCase &c, std::ostream *os)
 {
-    struct {
-        int flags, reversed;
-    } cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
-    for (auto &c : cases) {
-        LineF_TanData t = Tan(1, 2, 3, 4, 5, 6, 7, 8);
-        t.flags = c.flags;
-        LineF_TanDataReverse(&t);
-        EXPECT_EQ(t.flags, c.reversed);
-        ExpectPoint(t.start, 7, 8);
-        ExpectPoint(t.after_start, 5, 6);
-        ExpectPoint(t.before_end, 3, 4);
-        ExpectPoint(t.end, 1, 2);
-    }
-    struct {
-        int fi, fj, joined;
-    } joins[] = {{0, 2, 2}, {1, 2, 3}, {3, 0, 1}, {2, 1, 0}, {1, 1, 1}};
-    for (auto &j : joins) {
-        LineF_TanData ti = Tan(0, 0, 1, 1, 2, 2, 3, 3);
-        LineF_TanData tj = Tan(3, 3, 4, 4, 5, 5, 6, 6);
-        ti.flags = j.fi;
-        tj.flags = j.fj;
-        LineF_TanDataJoin(&ti, &tj);
-        EXPECT_EQ(ti.flags, j.joined);
-        ExpectPoint(ti.start, 0, 0);
-        ExpectPoint(ti.after_start, 1, 1);
-        ExpectPoint(ti.before_end, 5, 5);
-        ExpectPoint(ti.end, 6, 6);
-    }
+    *os << "flags " << c.flags;
+}
+
+class TanDataReverse : public testing::TestWithParam<ReverseCase> {};
+
+TEST_P(TanDataReverse, SwapsTheEndsAndTheirFlags)
+{
+    const ReverseCase &c = GetParam();
+    LineF_TanData t = Tan(1, 2, 3, 4, 5, 6, 7, 8);
+    t.flags = c.flags;
+    LineF_TanDataReverse(&t);
+    EXPECT_EQ(t.flags, c.reversed);
+    ExpectPoint(t.start, 7, 8);
+    ExpectPoint(t.after_start, 5, 6);
+    ExpectPoint(t.before_end, 3, 4);
+    ExpectPoint(t.end, 1, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFontJoins, TanDataReverse,
+                         testing::ValuesIn(std::vector<ReverseCase>{{0, 0}, {1, 2}, {2, 1}, {3, 3}}),
+                         [](const testing::TestParamInfo<ReverseCase> &info) {
+                             return "Flags" + std::to_string(info.param.flags);
+                         });
+
+struct JoinedCase {
+    int fi, fj, joined;
+};
+
+void PrintTo(const JoinedCase &c, std::ostream *os)
+{
+    *os << "flags " << c.fi << " and " << c.fj;
+}
+
+class TanDataJoin : public testing::TestWithParam<JoinedCase> {};
+
+TEST_P(TanDataJoin, KeepsTheOuterEndsAndTheirFlags)
+{
+    const JoinedCase &j = GetParam();
+    LineF_TanData ti = Tan(0, 0, 1, 1, 2, 2, 3, 3);
+    LineF_TanData tj = Tan(3, 3, 4, 4, 5, 5, 6, 6);
+    ti.flags = j.fi;
+    tj.flags = j.fj;
+    LineF_TanDataJoin(&ti, &tj);
+    EXPECT_EQ(ti.flags, j.joined);
+    ExpectPoint(ti.start, 0, 0);
+    ExpectPoint(ti.after_start, 1, 1);
+    ExpectPoint(ti.before_end, 5, 5);
+    ExpectPoint(ti.end, 6, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineFontJoins, TanDataJoin,
+                         testing::ValuesIn(std::vector<JoinedCase>{{0, 2, 2}, {1, 2, 3}, {3, 0, 1}, {2, 1, 0}, {1, 1, 1}}),
+                         [](const testing::TestParamInfo<JoinedCase> &info) {
+                             return "Flags" + std::to_string(info.param.fi) + "And" + std::to_string(info.param.fj);
+                         });
+
+TEST(LineFontJoins, TanDataFlagSet)
+{
     LineF_TanData t = Tan(0, 0, 0, 0, 0, 0, 0, 0);
     LineF_TanDataFlagSet(&t, 2);
     LineF_TanDataFlagSet(&t, 1);
     EXPECT_EQ(t.flags, 3);
 }
 
-TEST(LineFontJoins, SortBeforeRules)
+// Entity a against entity b, each with the tandata flags given.
+struct SortCase {
+    int a, b;
+    int fa, fb;
+    int result;
+};
+
+void PrintTo(const SortCase &c, std::ostream *os)
 {
+    *os << c.a << " " << c.b << " " << c.fa << " " << c.fb;
+}
+
+class EntityPairs : public testing::TestWithParam<SortCase> {};
+
+TEST_P(EntityPairs, SortBeforeRules)
+{
+    const SortCase &c = GetParam();
     // Entities: 0 line, 1 line, 2 spline, 3 line; their tandata flags vary per case.
     EntArray ents;
     ents.Add((Pro2dEntdef *)vyxtest::MakeLine(0, 0, 10, 0));
@@ -487,31 +654,33 @@ TEST(LineFontJoins, SortBeforeRules)
     ents.Add((Pro2dEntdef *)vyxtest::MakeLine(10, 0, 10, 10));
     LineF_TanData *tan = nullptr;
     ASSERT_EQ(ProArrayAlloc(4, sizeof(LineF_TanData), 1, (ProArray *)&tan), PRO_TK_NO_ERROR);
-    struct {
-        int a, b;
-        int fa, fb;
-        int result;
-    } cases[] = {
-        {0, 2, 0, 3, 1},  // a line before a spline, whatever the flags
-        {2, 0, 3, 0, 0},
-        {0, 1, 3, 3, 0},  // b's flags 3
-        {0, 1, 3, 1, 1},
-        {0, 1, 0, 1, 0},
-        {0, 1, 1, 0, 1},
-        // Lines with one flagged end: more entity ends on a's flagged end wins.
-        {1, 0, 1, 1, 1},  // (10,0) is an end of lines 0, 1 and 3; (0,0) only of line 0
-        {0, 1, 1, 1, 0},
-        {0, 1, 2, 1, 0},  // (10,0) against (10,0): a tie
-    };
-    for (auto &c : cases) {
-        for (int i = 0; i < 4; i++)
-            tan[i].flags = 0;
-        tan[c.a].flags = c.fa;
-        tan[c.b].flags = c.fb;
-        EXPECT_EQ(LineF_SortBefore(c.a, c.b, tan, (P_Pro2dEntdef *)ents.array), c.result)
-            << c.a << " " << c.b << " " << c.fa << " " << c.fb;
-    }
+    for (int i = 0; i < 4; i++)
+        tan[i].flags = 0;
+    tan[c.a].flags = c.fa;
+    tan[c.b].flags = c.fb;
+    EXPECT_EQ(LineF_SortBefore(c.a, c.b, tan, (P_Pro2dEntdef *)ents.array), c.result)
+        << c.a << " " << c.b << " " << c.fa << " " << c.fb;
     ProArrayFree((ProArray *)&tan);
 }
+
+// "0Flags0Before2Flags3": entity a and its flags, entity b and its flags.
+INSTANTIATE_TEST_SUITE_P(LineFontJoins, EntityPairs,
+                         testing::ValuesIn(std::vector<SortCase>{
+                             {0, 2, 0, 3, 1},  // a line before a spline, whatever the flags
+                             {2, 0, 3, 0, 0},
+                             {0, 1, 3, 3, 0},  // b's flags 3
+                             {0, 1, 3, 1, 1},
+                             {0, 1, 0, 1, 0},
+                             {0, 1, 1, 0, 1},
+                             // Lines with one flagged end: more entity ends on a's flagged end wins.
+                             {1, 0, 1, 1, 1},  // (10,0) is an end of lines 0, 1 and 3; (0,0) only of line 0
+                             {0, 1, 1, 1, 0},
+                             {0, 1, 2, 1, 0},  // (10,0) against (10,0): a tie
+                         }),
+                         [](const testing::TestParamInfo<SortCase> &info) {
+                             const SortCase &c = info.param;
+                             return casenames::Identifier(std::to_string(c.a) + " flags " + std::to_string(c.fa) + " before " +
+                                                          std::to_string(c.b) + " flags " + std::to_string(c.fb));
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Sketch entity records and entity arrays.
+// Sketch entity records and entity arrays. Tables of cases run each case as a test of its own,
+// named after its row.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "ent2d.h"
 #include "source_test_util.h"
 #include "transform.h"
@@ -18,25 +20,42 @@ using vyxtest::EntArray;
 using vyxtest::MakeLine;
 using vyxtest::MakeSpline;
 
-TEST(SplineReverse, PointOrderTangencyAndAngles)
+struct TangencyCase {
+    int tangency;
+    int reversed;
+};
+
+void PrintTo(const TangencyCase &c, std::ostream *os)
 {
-    struct {
-        int tangency;
-        int reversed;
-    } tangency_cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 4}};
-    for (auto &c : tangency_cases) {
-        Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
-        s->tangency_type = c.tangency;
-        s->start_tang_angle = 0.25;
-        s->end_tang_angle = 0.75;
-        ZOK_Pro2dSplinedefReverse(s);
-        EXPECT_EQ(s->tangency_type, c.reversed);
-        EXPECT_EQ(s->start_tang_angle, 0.75);
-        EXPECT_EQ(s->end_tang_angle, 0.25);
-        for (int i = 0; i < 5; i++)
-            EXPECT_EQ(s->point_arr[i][0], 4 - i);  // 0<->4, 1<->3, 2 stays in the middle
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)s);
-    }
+    *os << "tangency " << c.tangency;
+}
+
+class Tangencies : public testing::TestWithParam<TangencyCase> {};
+
+TEST_P(Tangencies, PointOrderTangencyAndAngles)
+{
+    const TangencyCase &c = GetParam();
+    Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    s->tangency_type = c.tangency;
+    s->start_tang_angle = 0.25;
+    s->end_tang_angle = 0.75;
+    ZOK_Pro2dSplinedefReverse(s);
+    EXPECT_EQ(s->tangency_type, c.reversed);
+    EXPECT_EQ(s->start_tang_angle, 0.75);
+    EXPECT_EQ(s->end_tang_angle, 0.25);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(s->point_arr[i][0], 4 - i);  // 0<->4, 1<->3, 2 stays in the middle
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)s);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplineReverse, Tangencies,
+                         testing::ValuesIn(std::vector<TangencyCase>{{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 4}}),
+                         [](const testing::TestParamInfo<TangencyCase> &info) {
+                             return "Tangency" + std::to_string(info.param.tangency);
+                         });
+
+TEST(SplineReverse, ASplineOfOnePointKeepsItAndSwapsItsTangency)
+{
     Pro2dSplinedef *one = MakeSpline({{7, 8}});
     one->tangency_type = 1;
     ZOK_Pro2dSplinedefReverse(one);
@@ -46,35 +65,48 @@ TEST(SplineReverse, PointOrderTangencyAndAngles)
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)one);
 }
 
-TEST(SplineMerge, AppendsAllButTheFirstPointAndCombinesTangency)
+struct MergeCase {
+    int ta, tb, merged;
+};
+
+void PrintTo(const MergeCase &c, std::ostream *os)
 {
-    struct {
-        int ta, tb, merged;
-    } cases[] = {{1, 2, 3}, {4, 4, 0}, {3, 0, 1}, {0, 3, 2}, {2, 1, 0}};
-    for (auto &c : cases) {
-        Pro2dSplinedef *a = MakeSpline({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
-        Pro2dSplinedef *b = MakeSpline({{3, 0}, {4, 1}, {5, 2}});
-        a->tangency_type = c.ta;
-        b->tangency_type = c.tb;
-        a->start_tang_angle = 0.1;
-        a->end_tang_angle = 0.2;
-        b->start_tang_angle = 0.3;
-        b->end_tang_angle = 0.4;
-        ASSERT_EQ(ZOK_Pro2dSplinedefMerge(a, b), PRO_TK_NO_ERROR);
-        ASSERT_EQ(a->n_points, 6);
-        const double expected[6][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 2}};
-        for (int i = 0; i < 6; i++) {
-            EXPECT_EQ(a->point_arr[i][0], expected[i][0]);
-            EXPECT_EQ(a->point_arr[i][1], expected[i][1]);
-        }
-        EXPECT_EQ(a->tangency_type, c.merged) << c.ta << " + " << c.tb;
-        EXPECT_EQ(a->start_tang_angle, 0.1);
-        EXPECT_EQ(a->end_tang_angle, 0.4);
-        EXPECT_EQ(b->n_points, 3);  // b untouched
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)a);
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)b);
-    }
+    *os << c.ta << " + " << c.tb;
 }
+
+class TangencyPairs : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(TangencyPairs, AppendsAllButTheFirstPointAndCombinesTangency)
+{
+    const MergeCase &c = GetParam();
+    Pro2dSplinedef *a = MakeSpline({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    Pro2dSplinedef *b = MakeSpline({{3, 0}, {4, 1}, {5, 2}});
+    a->tangency_type = c.ta;
+    b->tangency_type = c.tb;
+    a->start_tang_angle = 0.1;
+    a->end_tang_angle = 0.2;
+    b->start_tang_angle = 0.3;
+    b->end_tang_angle = 0.4;
+    ASSERT_EQ(ZOK_Pro2dSplinedefMerge(a, b), PRO_TK_NO_ERROR);
+    ASSERT_EQ(a->n_points, 6);
+    const double expected[6][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 2}};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(a->point_arr[i][0], expected[i][0]);
+        EXPECT_EQ(a->point_arr[i][1], expected[i][1]);
+    }
+    EXPECT_EQ(a->tangency_type, c.merged) << c.ta << " + " << c.tb;
+    EXPECT_EQ(a->start_tang_angle, 0.1);
+    EXPECT_EQ(a->end_tang_angle, 0.4);
+    EXPECT_EQ(b->n_points, 3);  // b untouched
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)a);
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)b);
+}
+
+INSTANTIATE_TEST_SUITE_P(SplineMerge, TangencyPairs,
+                         testing::ValuesIn(std::vector<MergeCase>{{1, 2, 3}, {4, 4, 0}, {3, 0, 1}, {0, 3, 2}, {2, 1, 0}}),
+                         [](const testing::TestParamInfo<MergeCase> &info) {
+                             return std::to_string(info.param.ta) + "Plus" + std::to_string(info.param.tb);
+                         });
 
 TEST(LineRecords, AllocReverseMergeAndDirectionTests)
 {
@@ -95,26 +127,51 @@ TEST(LineRecords, AllocReverseMergeAndDirectionTests)
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)l);
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)m);
 
-    struct {
-        double x1, y1, x2, y2;
-        int horizontal, vertical;
-    } cases[] = {
-        {0, 1, 5, 1, 1, 0},
-        {0, 1, 5, 1 + 1e-7, 0, 0},  // no tolerance
-        {2, 0, 2, 9, 0, 1},
-        {2, 0, 2 + 1e-12, 9, 0, 0},
-        {3, 3, 3, 3, 1, 1},
-    };
-    for (auto &c : cases) {
-        Pro2dLinedef *line = MakeLine(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(ZOK_Pro2dLinedefIsHorizontal((Pro2dEntdef *)line), c.horizontal);
-        EXPECT_EQ(ZOK_Pro2dLinedefIsVertical((Pro2dEntdef *)line), c.vertical);
-        ZOK_Pro2dEntdefFree((Pro2dEntdef *)line);
-    }
     Pro2dSplinedef *s = MakeSpline({{0, 1}, {5, 1}});
     EXPECT_EQ(ZOK_Pro2dLinedefIsHorizontal((Pro2dEntdef *)s), 0);
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)s);
 }
+
+// The name of a line from (x1, y1) to (x2, y2) as a case: "From0_1To5_1".
+std::string LineName(double x1, double y1, double x2, double y2)
+{
+    using casenames::Number;
+    return casenames::Identifier("from " + Number(x1) + " " + Number(y1) + " to " + Number(x2) + " " + Number(y2));
+}
+
+struct DirectionCase {
+    double x1, y1, x2, y2;
+    int horizontal, vertical;
+};
+
+void PrintTo(const DirectionCase &c, std::ostream *os)
+{
+    *os << LineName(c.x1, c.y1, c.x2, c.y2);
+}
+
+class Directions : public testing::TestWithParam<DirectionCase> {};
+
+TEST_P(Directions, HorizontalAndVerticalTests)
+{
+    const DirectionCase &c = GetParam();
+    Pro2dLinedef *line = MakeLine(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(ZOK_Pro2dLinedefIsHorizontal((Pro2dEntdef *)line), c.horizontal);
+    EXPECT_EQ(ZOK_Pro2dLinedefIsVertical((Pro2dEntdef *)line), c.vertical);
+    ZOK_Pro2dEntdefFree((Pro2dEntdef *)line);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineRecords, Directions,
+                         testing::ValuesIn(std::vector<DirectionCase>{
+                             {0, 1, 5, 1, 1, 0},
+                             {0, 1, 5, 1 + 1e-7, 0, 0},  // no tolerance
+                             {2, 0, 2, 9, 0, 1},
+                             {2, 0, 2 + 1e-12, 9, 0, 0},
+                             {3, 3, 3, 3, 1, 1},
+                         }),
+                         [](const testing::TestParamInfo<DirectionCase> &info) {
+                             const DirectionCase &c = info.param;
+                             return LineName(c.x1, c.y1, c.x2, c.y2);
+                         });
 
 TEST(EndPoints, LinesSplinesAndArcs)
 {
@@ -150,51 +207,71 @@ TEST(EndPoints, LinesSplinesAndArcs)
     ZOK_Pro2dEntdefFree((Pro2dEntdef *)s);
 }
 
-TEST(Copy, EveryKindMakesANewRecord)
+// A record of the kind given, its fields set so that its copy can be told from a fresh record.
+Pro2dEntdef *CopySource(int type)
 {
-    Pro2dArcdef *arc = nullptr;
-    ASSERT_EQ(ZOK_Pro2dArcdefAlloc(&arc), PRO_TK_NO_ERROR);
-    arc->center[0] = 5;
-    arc->start_angle = 1;
-    arc->end_angle = 2;
-    arc->radius = 7;
-    Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 5}});
-    s->tangency_type = 3;
-    s->start_tang_angle = 0.5;
-    Pro2dLinedef *l = MakeLine(1, 2, 3, 4);
-    Pro2dEntdef *sources[] = {(Pro2dEntdef *)arc, (Pro2dEntdef *)s, (Pro2dEntdef *)l};
-    for (Pro2dEntdef *src : sources) {
-        Pro2dEntdef *copy = nullptr;
-        ASSERT_EQ(ZOK_Pro2dEntdefCopy(&copy, src), PRO_TK_NO_ERROR);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_NE(copy, src);
-        EXPECT_EQ(copy->type, src->type);
-        if (src->type == ENTTYPE_SPLINE) {
-            auto *cs = (Pro2dSplinedef *)copy;
-            EXPECT_NE(cs->point_arr, s->point_arr);
-            EXPECT_EQ(cs->n_points, 3);
-            EXPECT_EQ(cs->point_arr[2][1], 5);
-            EXPECT_EQ(cs->tangency_type, 3);
-            EXPECT_EQ(cs->start_tang_angle, 0.5);
-        } else if (src->type == ENTTYPE_ARC) {
-            auto *ca = (Pro2dArcdef *)copy;
-            EXPECT_EQ(ca->center[0], 5);
-            EXPECT_EQ(ca->start_angle, 1);
-            EXPECT_EQ(ca->end_angle, 2);
-            EXPECT_EQ(ca->radius, 7);
-        } else {
-            EXPECT_EQ(((Pro2dLinedef *)copy)->end2[1], 4);
-        }
-        ZOK_Pro2dEntdefFree(copy);
+    if (type == ENTTYPE_ARC) {
+        Pro2dArcdef *arc = nullptr;
+        EXPECT_EQ(ZOK_Pro2dArcdefAlloc(&arc), PRO_TK_NO_ERROR);
+        arc->center[0] = 5;
+        arc->start_angle = 1;
+        arc->end_angle = 2;
+        arc->radius = 7;
+        return (Pro2dEntdef *)arc;
     }
-    // A type the arrays never hold copies nothing.
+    if (type == ENTTYPE_SPLINE) {
+        Pro2dSplinedef *s = MakeSpline({{0, 0}, {1, 1}, {2, 5}});
+        s->tangency_type = 3;
+        s->start_tang_angle = 0.5;
+        return (Pro2dEntdef *)s;
+    }
+    return (Pro2dEntdef *)MakeLine(1, 2, 3, 4);
+}
+
+// The case: the kind of record, of those the arrays hold.
+class Kinds : public testing::TestWithParam<int> {};
+
+TEST_P(Kinds, EveryKindMakesANewRecord)
+{
+    Pro2dEntdef *src = CopySource(GetParam());
+    ASSERT_NE(src, nullptr);
+    Pro2dEntdef *copy = nullptr;
+    ASSERT_EQ(ZOK_Pro2dEntdefCopy(&copy, src), PRO_TK_NO_ERROR);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(copy->type, src->type);
+    if (src->type == ENTTYPE_SPLINE) {
+        auto *cs = (Pro2dSplinedef *)copy;
+        EXPECT_NE(cs->point_arr, ((Pro2dSplinedef *)src)->point_arr);
+        EXPECT_EQ(cs->n_points, 3);
+        EXPECT_EQ(cs->point_arr[2][1], 5);
+        EXPECT_EQ(cs->tangency_type, 3);
+        EXPECT_EQ(cs->start_tang_angle, 0.5);
+    } else if (src->type == ENTTYPE_ARC) {
+        auto *ca = (Pro2dArcdef *)copy;
+        EXPECT_EQ(ca->center[0], 5);
+        EXPECT_EQ(ca->start_angle, 1);
+        EXPECT_EQ(ca->end_angle, 2);
+        EXPECT_EQ(ca->radius, 7);
+    } else {
+        EXPECT_EQ(((Pro2dLinedef *)copy)->end2[1], 4);
+    }
+    ZOK_Pro2dEntdefFree(copy);
+    ZOK_Pro2dEntdefFree(src);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, Kinds, testing::Values(ENTTYPE_ARC, ENTTYPE_SPLINE, ENTTYPE_LINE),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == ENTTYPE_ARC ? "Arc" : info.param == ENTTYPE_SPLINE ? "Spline" : "Line");
+                         });
+
+TEST(Copy, ARecordOfAnotherKindCopiesNothing)
+{
     Pro2dPointdef pt{};
     pt.type = ENTTYPE_POINT;
     Pro2dEntdef *none = nullptr;
     EXPECT_EQ(ZOK_Pro2dEntdefCopy(&none, (Pro2dEntdef *)&pt), PRO_TK_NO_ERROR);
     EXPECT_EQ(none, nullptr);
-    for (Pro2dEntdef *src : sources)
-        ZOK_Pro2dEntdefFree(src);
 }
 
 TEST(Moves, TranslateTransformRotateByKind)
@@ -256,29 +333,41 @@ struct DeformCase {
     double radius, start, end;
 };
 
-TEST(Deform, HorizontalLineBecomesArcAboutTheOrigin)
+void PrintTo(const DeformCase &c, std::ostream *os)
 {
-    const DeformCase cases[] = {
-        {-3, 5, 3, 5, 5, std::acos(-0.6), std::acos(0.6)},  // the long way round until normalised
-        {-3, -5, 3, -5, 5, 6.28318530718 - std::acos(-0.6), 6.28318530718 - std::acos(0.6)},
-        {0, 2, 2, 2, 2, M_PI / 2, 6.28318530718},
-        {-6e199, 1e200, 6e199, 1e200, 1e200, std::acos(-0.6), std::acos(0.6)},  // squares overflow
-    };
-    for (auto &c : cases) {
-        Pro2dEntdef *e = (Pro2dEntdef *)MakeLine(c.x1, c.y1, c.x2, c.y2);
-        vyxtest::LogCapture log;
-        EXPECT_EQ(ZOK_Pro2dEntdefDeform(&e), PRO_TK_NO_ERROR);
-        EXPECT_EQ(log.Text(), "Deform LINE -> ARC\n");
-        ASSERT_EQ(e->type, ENTTYPE_ARC);
-        auto *arc = (Pro2dArcdef *)e;
-        EXPECT_EQ(arc->center[0], 0);
-        EXPECT_EQ(arc->center[1], 0);
-        EXPECT_DOUBLE_EQ(arc->radius, c.radius);
-        EXPECT_DOUBLE_EQ(arc->start_angle, c.start);
-        EXPECT_DOUBLE_EQ(arc->end_angle, c.end);
-        ZOK_Pro2dEntdefFree(e);
-    }
+    *os << LineName(c.x1, c.y1, c.x2, c.y2);
 }
+
+class HorizontalLines : public testing::TestWithParam<DeformCase> {};
+
+TEST_P(HorizontalLines, BecomeArcsAboutTheOrigin)
+{
+    const DeformCase &c = GetParam();
+    Pro2dEntdef *e = (Pro2dEntdef *)MakeLine(c.x1, c.y1, c.x2, c.y2);
+    vyxtest::LogCapture log;
+    EXPECT_EQ(ZOK_Pro2dEntdefDeform(&e), PRO_TK_NO_ERROR);
+    EXPECT_EQ(log.Text(), "Deform LINE -> ARC\n");
+    ASSERT_EQ(e->type, ENTTYPE_ARC);
+    auto *arc = (Pro2dArcdef *)e;
+    EXPECT_EQ(arc->center[0], 0);
+    EXPECT_EQ(arc->center[1], 0);
+    EXPECT_DOUBLE_EQ(arc->radius, c.radius);
+    EXPECT_DOUBLE_EQ(arc->start_angle, c.start);
+    EXPECT_DOUBLE_EQ(arc->end_angle, c.end);
+    ZOK_Pro2dEntdefFree(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deform, HorizontalLines,
+                         testing::ValuesIn(std::vector<DeformCase>{
+                             {-3, 5, 3, 5, 5, std::acos(-0.6), std::acos(0.6)},  // the long way round until normalised
+                             {-3, -5, 3, -5, 5, 6.28318530718 - std::acos(-0.6), 6.28318530718 - std::acos(0.6)},
+                             {0, 2, 2, 2, 2, M_PI / 2, 6.28318530718},
+                             {-6e199, 1e200, 6e199, 1e200, 1e200, std::acos(-0.6), std::acos(0.6)},  // squares overflow
+                         }),
+                         [](const testing::TestParamInfo<DeformCase> &info) {
+                             const DeformCase &c = info.param;
+                             return LineName(c.x1, c.y1, c.x2, c.y2);
+                         });
 
 TEST(Deform, PointsMoveVerticallyAndOtherKindsStay)
 {
@@ -332,28 +421,46 @@ bool Finite(const Pro2dEntdef *e)
     }
 }
 
-TEST(Deform, OutsideTheDomainIsClampedAndReported)
+struct OutsideCase {
+    double x1, y1, x2, y2;
+    int type;
+};
+
+void PrintTo(const OutsideCase &c, std::ostream *os)
 {
-    struct {
-        double x1, y1, x2, y2;
-        int type;
-    } cases[] = {
-        {-8, 5, 8, 5, ENTTYPE_ARC},    // horizontal, both ends beyond the circle
-        {-8, 5, 2, 7, ENTTYPE_LINE},
-        {-4, 0, 4, 0, ENTTYPE_LINE},   // on the centre's horizontal: radius 0, no arc
-        {0, 0.5, 3, 0.5, ENTTYPE_ARC},
-    };
-    for (auto &c : cases) {
-        Pro2dEntdef *e = (Pro2dEntdef *)MakeLine(c.x1, c.y1, c.x2, c.y2);
-        vyxtest::LogCapture log;
-        EXPECT_EQ(ZOK_Pro2dEntdefDeform(&e), PRO_TK_BAD_INPUTS);
-        EXPECT_EQ(e->type, c.type);
-        EXPECT_TRUE(Finite(e));
-        if (e->type == ENTTYPE_ARC) {
-            EXPECT_GT(((Pro2dArcdef *)e)->radius, 0);
-        }
-        ZOK_Pro2dEntdefFree(e);
+    *os << LineName(c.x1, c.y1, c.x2, c.y2);
+}
+
+class LinesOutsideTheDomain : public testing::TestWithParam<OutsideCase> {};
+
+TEST_P(LinesOutsideTheDomain, AreClampedAndReported)
+{
+    const OutsideCase &c = GetParam();
+    Pro2dEntdef *e = (Pro2dEntdef *)MakeLine(c.x1, c.y1, c.x2, c.y2);
+    vyxtest::LogCapture log;
+    EXPECT_EQ(ZOK_Pro2dEntdefDeform(&e), PRO_TK_BAD_INPUTS);
+    EXPECT_EQ(e->type, c.type);
+    EXPECT_TRUE(Finite(e));
+    if (e->type == ENTTYPE_ARC) {
+        EXPECT_GT(((Pro2dArcdef *)e)->radius, 0);
     }
+    ZOK_Pro2dEntdefFree(e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deform, LinesOutsideTheDomain,
+                         testing::ValuesIn(std::vector<OutsideCase>{
+                             {-8, 5, 8, 5, ENTTYPE_ARC},    // horizontal, both ends beyond the circle
+                             {-8, 5, 2, 7, ENTTYPE_LINE},
+                             {-4, 0, 4, 0, ENTTYPE_LINE},   // on the centre's horizontal: radius 0, no arc
+                             {0, 0.5, 3, 0.5, ENTTYPE_ARC},
+                         }),
+                         [](const testing::TestParamInfo<OutsideCase> &info) {
+                             const OutsideCase &c = info.param;
+                             return LineName(c.x1, c.y1, c.x2, c.y2);
+                         });
+
+TEST(Deform, ASplineOutsideTheDomainIsClampedAndReported)
+{
     Pro2dEntdef *s = (Pro2dEntdef *)MakeSpline({{3, 5}, {9, 1}, {-9, -1}});
     EXPECT_EQ(ZOK_Pro2dEntdefDeform(&s), PRO_TK_BAD_INPUTS);
     EXPECT_TRUE(Finite(s));

@@ -1,6 +1,7 @@
 // The outline converters under failing host calls and a failing C heap: each fault in turn,
 // the converter returns its status, leaves no entity behind in the array, leaks nothing and
-// never crashes; a fault that does not stop the conversion leaves a valid result.
+// never crashes; a fault that does not stop the conversion leaves a valid result. Each glyph,
+// each call swept and each row of a table runs as a test of its own.
 //
 // This program is linked with malloc, calloc, realloc and free wrapped (see CMakeLists.txt):
 // the wrappers below can make the n-th allocation from now fail and keep the set of blocks
@@ -14,9 +15,11 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 #include "bspline.h"
+#include "case_names.h"
 #include "ent2d.h"
 #include "host.h"
 #include "source_test_util.h"
@@ -174,6 +177,11 @@ struct Glyph {
     std::function<TTF_GlyphData *()> outline;
 };
 
+void PrintTo(const Glyph &g, std::ostream *os)
+{
+    *os << g.name;
+}
+
 // Outlines that take every path of the converters: lines and splines, merges of both kinds,
 // tangency marks, a closing merge, reversals and the sort.
 std::vector<Glyph> Glyphs()
@@ -218,22 +226,25 @@ struct RealGlyph {
     TTF_GlyphData *g() { return outline.g(); }
 };
 
-TEST(ConverterFaults, EveryAllocationFailingInTurn)
+class GlyphAllocations : public testing::TestWithParam<Glyph> {};
+
+TEST_P(GlyphAllocations, EveryAllocationFailingInTurn)
 {
-    for (auto &glyph : Glyphs()) {
-        SCOPED_TRACE(glyph.name);
-        Result ref = Convert(glyph.convert, glyph.outline(), -1);
-        ASSERT_EQ(ref.status, PRO_TK_NO_ERROR);
-        ASSERT_EQ(ref.leaked, 0u);
-        ASSERT_GT(ref.allocations, 5);
-        for (long k = 0; k < ref.allocations; k++) {
-            Result r = Convert(glyph.convert, glyph.outline(), k);
-            EXPECT_EQ(r.status, PRO_TK_OUT_OF_MEMORY) << "allocation " << k;
-            EXPECT_TRUE(r.all_null) << "allocation " << k << ": " << r.size << " entities left";
-            EXPECT_EQ(r.leaked, 0u) << "allocation " << k;
-        }
+    const Glyph &glyph = GetParam();
+    SCOPED_TRACE(glyph.name);
+    Result ref = Convert(glyph.convert, glyph.outline(), -1);
+    ASSERT_EQ(ref.status, PRO_TK_NO_ERROR);
+    ASSERT_EQ(ref.leaked, 0u);
+    ASSERT_GT(ref.allocations, 5);
+    for (long k = 0; k < ref.allocations; k++) {
+        Result r = Convert(glyph.convert, glyph.outline(), k);
+        EXPECT_EQ(r.status, PRO_TK_OUT_OF_MEMORY) << "allocation " << k;
+        EXPECT_TRUE(r.all_null) << "allocation " << k << ": " << r.size << " entities left";
+        EXPECT_EQ(r.leaked, 0u) << "allocation " << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConverterFaults, GlyphAllocations, testing::ValuesIn(Glyphs()), casenames::NamedBy<&Glyph::name>());
 
 // Fails call the (k+1)-th time it is made during the conversion, for every k in turn; with
 // times -1 every call from then on fails.
@@ -264,25 +275,65 @@ void SweepHostCall(const Glyph &glyph, const char *call, int times, bool stops)
     ADD_FAILURE() << call << ": no end to the calls";
 }
 
-TEST(ConverterFaults, FailingAppendsRemovalsAndArrays)
+// A host call swept by SweepHostCall: failing once (times 1) or from then on (times -1), and
+// whether its failure stops the conversion.
+struct SweptCall {
+    const char *call;
+    int times;
+    bool stops;
+};
+
+const SweptCall kSweptCalls[] = {
+    {"ProArrayObjectAdd", 1, true},   {"ProArrayObjectAdd", -1, true}, {"ProArrayObjectRemove", 1, true},
+    {"ProArrayObjectRemove", -1, true}, {"ProArrayAlloc", 1, true},  {"ProArraySizeGet", 1, false},
+    {"ProArraySizeGet", -1, false},
+};
+
+void PrintTo(const SweptCall &c, std::ostream *os)
 {
+    *os << c.call << (c.times == 1 ? " once" : " from then on");
+}
+
+// The glyphs of Glyphs() and two real ones, by name; the real ones when their font is installed.
+const std::string kSweptGlyphs[] = {"TrueType outline", "line-font strokes", "DejaVu Sans g", "CSNN letter B"};
+
+class FailingAppendsRemovalsAndArrays
+    : public testing::TestWithParam<std::tuple<std::string, SweptCall>> {};
+
+TEST_P(FailingAppendsRemovalsAndArrays, EachFailingInTurn)
+{
+    const std::string &name = std::get<0>(GetParam());
+    const SweptCall &swept = std::get<1>(GetParam());
     std::vector<Glyph> glyphs = Glyphs();
     static RealGlyph dejavu_g, csnn_b;
-    if (dejavu_g.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'g', true))
+    if (name == "DejaVu Sans g") {
+        if (!dejavu_g.Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 'g', true))
+            GTEST_SKIP() << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf is not installed";
         glyphs.push_back({"DejaVu Sans g", TTF_GlyphData_to_Pro2dEntdefArray, [] { return dejavu_g.g(); }});
-    if (csnn_b.Load(std::string(VYX_SOURCE_ROOT) + "/fonts/csnn.nlf", 'B', false))
-        glyphs.push_back({"csnn B", LineF_GlyphData_to_Pro2dEntdefArray, [] { return csnn_b.g(); }});
-    for (auto &glyph : glyphs) {
-        SCOPED_TRACE(glyph.name);
-        SweepHostCall(glyph, "ProArrayObjectAdd", 1, true);
-        SweepHostCall(glyph, "ProArrayObjectAdd", -1, true);
-        SweepHostCall(glyph, "ProArrayObjectRemove", 1, true);
-        SweepHostCall(glyph, "ProArrayObjectRemove", -1, true);
-        SweepHostCall(glyph, "ProArrayAlloc", 1, true);
-        SweepHostCall(glyph, "ProArraySizeGet", 1, false);
-        SweepHostCall(glyph, "ProArraySizeGet", -1, false);
     }
+    if (name == "CSNN letter B") {
+        if (!csnn_b.Load(std::string(VYX_SOURCE_ROOT) + "/fonts/csnn.nlf", 'B', false))
+            GTEST_SKIP() << "fonts/csnn.nlf cannot be read";
+        glyphs.push_back({"CSNN letter B", LineF_GlyphData_to_Pro2dEntdefArray, [] { return csnn_b.g(); }});
+    }
+    for (auto &glyph : glyphs) {
+        if (glyph.name != name)
+            continue;
+        SCOPED_TRACE(glyph.name);
+        SweepHostCall(glyph, swept.call, swept.times, swept.stops);
+        return;
+    }
+    FAIL() << "no glyph " << name;
 }
+
+// "CsnnB_ProArraySizeGetOnce": the glyph, the call, once or from then on.
+INSTANTIATE_TEST_SUITE_P(ConverterFaults, FailingAppendsRemovalsAndArrays,
+                         testing::Combine(testing::ValuesIn(kSweptGlyphs), testing::ValuesIn(kSweptCalls)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, SweptCall>> &info) {
+                             const SweptCall &swept = std::get<1>(info.param);
+                             return casenames::Identifier(std::get<0>(info.param)) + "_" + swept.call +
+                                    (swept.times == 1 ? "Once" : "FromThenOn");
+                         });
 
 TEST(ConverterFaults, FailureIsLoggedWithTheCallText)
 {
@@ -301,19 +352,26 @@ TEST(ConverterFaults, FailureIsLoggedWithTheCallText)
 }
 
 // The call text of each failing call, as the status check logs it.
-TEST(ConverterFaults, EachFailureIsLoggedWithItsCallText)
+struct CallTextCase {
+    Converter convert;
+    TTF_GlyphData *glyph;
+    const char *call;
+    int after;
+    const char *text;
+    ProError status;
+};
+
+void PrintTo(const CallTextCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
+
+std::vector<CallTextCase> CallTextCases()
 {
     static Outline ttf{{{0, 0, 1}, {100, 0, 1}, {200, 0, 1}, {200, 100, 1}, {100, 100, 0}, {0, 100, 0}},
                        {{0, 0, 1}, {10, 0, 1}, {20, 0, 1}, {20, 10, 1}, {-10, 10, 1}, {-10, 0, 1}}};
     static Outline strokes{{{0, 0, 1}, {100, 0, 1}, {200, 0, 1}}, {{300, 0, 1}, {300, 100, 0}, {400, 100, 1}}};
-    struct {
-        Converter convert;
-        TTF_GlyphData *glyph;
-        const char *call;
-        int after;
-        const char *text;
-        ProError status;
-    } cases[] = {
+    return {
         {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectAdd", 0,
          "ProArrayObjectAdd( array, PRO_VALUE_UNUSED, 1, &linedef )", PRO_TK_OUT_OF_MEMORY},
         {TTF_GlyphData_to_Pro2dEntdefArray, ttf.g(), "ProArrayObjectAdd", 3,
@@ -337,28 +395,42 @@ TEST(ConverterFaults, EachFailureIsLoggedWithItsCallText)
         {LineF_GlyphData_to_Pro2dEntdefArray, strokes.g(), "ProArraySizeGet", 1,
          "ProArraySizeGet( (ProArray)tandata_array, &count )", PRO_TK_NO_ERROR},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EntArray a;
-        std::string text;
-        ProError status;
-        {
-            LogCapture log;
-            vyx::host::faults().clear();
-            vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
-            status = c.convert(c.glyph, B_SPLINE_PRESNOST, &a.array);
-            vyx::host::faults().clear();
-            text = log.Text();
-        }
-        vyx::host::transcript().clear();
-        EXPECT_EQ(status, c.status);
-        std::string line = std::string(c.text) + "; ../source/bspline.cpp, line ";
-        size_t at = text.find(line);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::string tail = ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
-        EXPECT_EQ(text.compare(text.find(':', at + line.size()), tail.size(), tail), 0) << text.substr(at);
-    }
 }
+
+class FailingCalls : public testing::TestWithParam<CallTextCase> {};
+
+TEST_P(FailingCalls, EachFailureIsLoggedWithItsCallText)
+{
+    const CallTextCase &c = GetParam();
+    SCOPED_TRACE(c.text);
+    EntArray a;
+    std::string text;
+    ProError status;
+    {
+        LogCapture log;
+        vyx::host::faults().clear();
+        vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
+        status = c.convert(c.glyph, B_SPLINE_PRESNOST, &a.array);
+        vyx::host::faults().clear();
+        text = log.Text();
+    }
+    vyx::host::transcript().clear();
+    EXPECT_EQ(status, c.status);
+    std::string line = std::string(c.text) + "; ../source/bspline.cpp, line ";
+    size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string tail = ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
+    EXPECT_EQ(text.compare(text.find(':', at + line.size()), tail.size(), tail), 0) << text.substr(at);
+}
+
+// "TrueTypeProArrayObjectAddAfter3": the converter, the call, the calls of it that pass first.
+INSTANTIATE_TEST_SUITE_P(ConverterFaults, FailingCalls, testing::ValuesIn(CallTextCases()),
+                         [](const testing::TestParamInfo<CallTextCase> &info) {
+                             const CallTextCase &c = info.param;
+                             return casenames::Identifier(
+                                 std::string(c.convert == TTF_GlyphData_to_Pro2dEntdefArray ? "TrueType " : "LineFont ") + c.call +
+                                 " after " + std::to_string(c.after));
+                         });
 
 // The deformation keeps a valid record when its arc cannot be made.
 TEST(EntityFaults, DeformWithoutMemoryKeepsTheLine)
@@ -440,40 +512,57 @@ TEST(EntityFaults, FlushAsksTheSizeAgainAfterOneFailure)
 }
 
 // A copy that fails half-way empties the target and says so.
-TEST(EntityFaults, ArrayCopyFailureFlushesTheTarget)
+struct CopyFault {
+    long fail_at;          // heap
+    const char *call;      // or host call
+    int after;
+};
+
+void PrintTo(const CopyFault &c, std::ostream *os)
 {
-    struct {
-        long fail_at;          // heap
-        const char *call;      // or host call
-        int after;
-    } cases[] = {{0, nullptr, 0}, {2, nullptr, 0}, {-1, "ProArrayObjectAdd", 0}, {-1, "ProArrayObjectAdd", 1}};
-    for (auto &c : cases) {
-        EntArray source;
-        source.Add((Pro2dEntdef *)vyxtest::MakeLine(0, 0, 1, 0));
-        source.Add((Pro2dEntdef *)vyxtest::MakeSpline({{0, 0}, {1, 1}, {2, 0}}));
-        source.Add((Pro2dEntdef *)vyxtest::MakeLine(2, 0, 3, 0));
-        EntArray target;
-        ProError status;
-        testing::internal::CaptureStderr();
-        {
-            LogCapture log;
-            if (c.call)
-                vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
-            heap = Heap::Fresh();
-            heap.fail_at = c.fail_at;
-            heap.tracking = true;
-            status = ZOK_Pro2dEntdefArrayCopy(&target.array, source.array);
-            heap.tracking = false;
-            vyx::host::faults().clear();
-        }
-        std::string errors = testing::internal::GetCapturedStderr();
-        vyx::host::transcript().clear();
-        EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY);
-        EXPECT_EQ(errors, " Error: array copy ( Pro2dEntdef )\n");
-        EXPECT_EQ(target.Size(), 0);
-        EXPECT_EQ(Live().size(), 0u);
-        EXPECT_EQ(source.Size(), 3);
-    }
+    *os << (c.call ? c.call : "heap") << " " << (c.call ? c.after : c.fail_at);
 }
+
+class CopyFaults : public testing::TestWithParam<CopyFault> {};
+
+TEST_P(CopyFaults, ArrayCopyFailureFlushesTheTarget)
+{
+    const CopyFault &c = GetParam();
+    EntArray source;
+    source.Add((Pro2dEntdef *)vyxtest::MakeLine(0, 0, 1, 0));
+    source.Add((Pro2dEntdef *)vyxtest::MakeSpline({{0, 0}, {1, 1}, {2, 0}}));
+    source.Add((Pro2dEntdef *)vyxtest::MakeLine(2, 0, 3, 0));
+    EntArray target;
+    ProError status;
+    testing::internal::CaptureStderr();
+    {
+        LogCapture log;
+        if (c.call)
+            vyx::host::faults().inject(c.call, PRO_TK_GENERAL_ERROR, 1, c.after);
+        heap = Heap::Fresh();
+        heap.fail_at = c.fail_at;
+        heap.tracking = true;
+        status = ZOK_Pro2dEntdefArrayCopy(&target.array, source.array);
+        heap.tracking = false;
+        vyx::host::faults().clear();
+    }
+    std::string errors = testing::internal::GetCapturedStderr();
+    vyx::host::transcript().clear();
+    EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY);
+    EXPECT_EQ(errors, " Error: array copy ( Pro2dEntdef )\n");
+    EXPECT_EQ(target.Size(), 0);
+    EXPECT_EQ(Live().size(), 0u);
+    EXPECT_EQ(source.Size(), 3);
+}
+
+// "HeapAllocation2", "ProArrayObjectAddAfter1": what fails.
+INSTANTIATE_TEST_SUITE_P(EntityFaults, CopyFaults,
+                         testing::ValuesIn(std::vector<CopyFault>{
+                             {0, nullptr, 0}, {2, nullptr, 0}, {-1, "ProArrayObjectAdd", 0}, {-1, "ProArrayObjectAdd", 1}}),
+                         [](const testing::TestParamInfo<CopyFault> &info) {
+                             const CopyFault &c = info.param;
+                             return casenames::Identifier(c.call ? std::string(c.call) + " after " + std::to_string(c.after)
+                                                                 : "heap allocation " + std::to_string(c.fail_at));
+                         });
 
 }  // namespace

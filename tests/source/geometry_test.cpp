@@ -1,17 +1,28 @@
 // Vector and matrix helpers, the deformation's point operations, the minor-arc rule and the
-// line intersection.
+// line intersection. Tables of cases run each case as a test of its own, named after its row.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "case_names.h"
 #include "ent2d.h"
 #include "status_geom.h"
 #include "transform.h"
 
 namespace {
+
+using casenames::Number;
+
+// Words for a point or vector in a case name: "3 -5".
+std::string Words(const double p[2])
+{
+    return Number(p[0]) + " " + Number(p[1]);
+}
 
 struct EqualCase {
     double a[2];
@@ -19,46 +30,91 @@ struct EqualCase {
     int expected;
 };
 
-TEST(Pnt2dEqual, StrictAbsoluteTolerancePerCoordinate)
+void PrintTo(const EqualCase &c, std::ostream *os)
 {
-    const EqualCase cases[] = {
-        {{1e-6, 0}, {0, 0}, 0},            // difference equal to the tolerance is not below it
-        {{0.9e-6, 0.9e-6}, {0, 0}, 1},
-        {{0, 1e-6}, {0, 0}, 0},
-        {{-0.9e-6, 0}, {0, 0}, 1},
-        {{1000.0, 5.0}, {1000.0000005, 5.0000005}, 1},
-        {{1.0, 1.0}, {1.0, 2.0}, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(Pnt2dEqual(c.a, c.b), c.expected) << c.a[0] << "," << c.a[1];
+    *os << Words(c.a) << " and " << Words(c.b);
 }
 
-TEST(Vec2dNormalize, ShortVectorsStayAsTheyAre)
+class Points : public testing::TestWithParam<EqualCase> {};
+
+TEST_P(Points, StrictAbsoluteTolerancePerCoordinate)
 {
-    struct {
-        double in[2];
-        double out[2];
-    } cases[] = {
-        {{0, 0}, {0, 0}},
-        {{1e-7, 0}, {1e-7, 0}},
-        {{3, 4}, {0.6, 0.8}},
-        {{0, -2}, {0, -1}},
-    };
-    for (auto &c : cases) {
-        double v[2] = {c.in[0], c.in[1]};
-        Vec2dNormalize(v);
-        EXPECT_DOUBLE_EQ(v[0], c.out[0]);
-        EXPECT_DOUBLE_EQ(v[1], c.out[1]);
-    }
+    const EqualCase &c = GetParam();
+    EXPECT_EQ(Pnt2dEqual(c.a, c.b), c.expected) << c.a[0] << "," << c.a[1];
 }
 
-TEST(Pnt2dToCircle, MovesVerticallyOntoCircleOfRadiusAbsY)
+INSTANTIATE_TEST_SUITE_P(Pnt2dEqual, Points,
+                         testing::ValuesIn(std::vector<EqualCase>{
+                             {{1e-6, 0}, {0, 0}, 0},            // difference equal to the tolerance is not below it
+                             {{0.9e-6, 0.9e-6}, {0, 0}, 1},
+                             {{0, 1e-6}, {0, 0}, 0},
+                             {{-0.9e-6, 0}, {0, 0}, 1},
+                             {{1000.0, 5.0}, {1000.0000005, 5.0000005}, 1},
+                             {{1.0, 1.0}, {1.0, 2.0}, 0},
+                         }),
+                         [](const testing::TestParamInfo<EqualCase> &info) {
+                             return casenames::Identifier(Words(info.param.a) + " and " + Words(info.param.b));
+                         });
+
+struct NormalizeCase {
+    double in[2];
+    double out[2];
+};
+
+void PrintTo(const NormalizeCase &c, std::ostream *os)
 {
-    struct {
-        double in[2];
-        double out[2];
-        int inside;
-    } cases[] = {
+    *os << Words(c.in);
+}
+
+class Vector : public testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(Vector, ShortVectorsStayAsTheyAre)
+{
+    const NormalizeCase &c = GetParam();
+    double v[2] = {c.in[0], c.in[1]};
+    Vec2dNormalize(v);
+    EXPECT_DOUBLE_EQ(v[0], c.out[0]);
+    EXPECT_DOUBLE_EQ(v[1], c.out[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vec2dNormalize, Vector,
+                         testing::ValuesIn(std::vector<NormalizeCase>{
+                             {{0, 0}, {0, 0}},
+                             {{1e-7, 0}, {1e-7, 0}},
+                             {{3, 4}, {0.6, 0.8}},
+                             {{0, -2}, {0, -1}},
+                         }),
+                         [](const testing::TestParamInfo<NormalizeCase> &info) {
+                             return casenames::Identifier(Words(info.param.in));
+                         });
+
+struct CircleCase {
+    double in[2];
+    double out[2];
+    int inside;
+};
+
+void PrintTo(const CircleCase &c, std::ostream *os)
+{
+    *os << Words(c.in);
+}
+
+class Point : public testing::TestWithParam<CircleCase> {};
+
+TEST_P(Point, MovesVerticallyOntoCircleOfRadiusAbsY)
+{
+    const CircleCase &c = GetParam();
+    double p[2] = {c.in[0], c.in[1]};
+    EXPECT_EQ(Pnt2dToCircle(p), c.inside) << c.in[0] << "," << c.in[1];
+    EXPECT_DOUBLE_EQ(p[0], c.out[0]);
+    EXPECT_DOUBLE_EQ(p[1], c.out[1]);
+    EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
+    // Inside or clamped, the point ends on the circle of radius |y| before the move.
+    EXPECT_NEAR(std::hypot(p[0], p[1]) / std::max(1.0, std::fabs(c.in[1])),
+                std::fabs(c.in[1]) / std::max(1.0, std::fabs(c.in[1])), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pnt2dToCircle, Point, testing::ValuesIn(std::vector<CircleCase>{
         {{3, 5}, {3, 4}, 1},
         {{3, -5}, {3, -4}, 1},
         {{0, 0}, {0, 0}, 1},
@@ -74,25 +130,27 @@ TEST(Pnt2dToCircle, MovesVerticallyOntoCircleOfRadiusAbsY)
         {{1e200, 1e200}, {1e200, 0}, 1},
         {{6e199, -1e200}, {6e199, -8e199}, 1},
         {{2e200, 1e200}, {1e200, 0}, 0},
-    };
-    for (auto &c : cases) {
-        double p[2] = {c.in[0], c.in[1]};
-        EXPECT_EQ(Pnt2dToCircle(p), c.inside) << c.in[0] << "," << c.in[1];
-        EXPECT_DOUBLE_EQ(p[0], c.out[0]);
-        EXPECT_DOUBLE_EQ(p[1], c.out[1]);
-        EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
-        // Inside or clamped, the point ends on the circle of radius |y| before the move.
-        EXPECT_NEAR(std::hypot(p[0], p[1]) / std::max(1.0, std::fabs(c.in[1])),
-                    std::fabs(c.in[1]) / std::max(1.0, std::fabs(c.in[1])), 1e-12);
-    }
+    }), [](const testing::TestParamInfo<CircleCase> &info) { return casenames::Identifier("at " + Words(info.param.in)); });
+
+struct AngleCase {
+    double v[2];
+    double angle;
+};
+
+void PrintTo(const AngleCase &c, std::ostream *os)
+{
+    *os << Words(c.v);
 }
 
-TEST(Vec2dAngle, RangeIsHalfOpenAtZeroAndClosedAtFullTurn)
+class Direction : public testing::TestWithParam<AngleCase> {};
+
+TEST_P(Direction, RangeIsHalfOpenAtZeroAndClosedAtFullTurn)
 {
-    struct {
-        double v[2];
-        double angle;
-    } cases[] = {
+    const AngleCase &c = GetParam();
+    EXPECT_DOUBLE_EQ(Vec2dAngle(c.v), c.angle) << c.v[0] << "," << c.v[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Vec2dAngle, Direction, testing::ValuesIn(std::vector<AngleCase>{
         {{1, 0}, 6.28318530718},
         {{-1, 0}, 6.28318530718 - M_PI},
         {{0, 1}, M_PI / 2},
@@ -102,10 +160,7 @@ TEST(Vec2dAngle, RangeIsHalfOpenAtZeroAndClosedAtFullTurn)
         // Rounding beyond unit length never gives NaN.
         {{1.0000000000000002, 0}, 6.28318530718},
         {{-1.0000000000000002, 1e-300}, M_PI},
-    };
-    for (auto &c : cases)
-        EXPECT_DOUBLE_EQ(Vec2dAngle(c.v), c.angle) << c.v[0] << "," << c.v[1];
-}
+    }), [](const testing::TestParamInfo<AngleCase> &info) { return casenames::Identifier("of " + Words(info.param.v)); });
 
 Pro2dArcdef MakeArc(double start, double end)
 {
@@ -119,13 +174,32 @@ Pro2dArcdef MakeArc(double start, double end)
     return arc;
 }
 
-TEST(MinorArc, NormalisesAnglesAndKeepsTheShorterArc)
+struct MinorArcCase {
+    double start, end;
+    int result;
+    double new_start, new_end;
+};
+
+void PrintTo(const MinorArcCase &c, std::ostream *os)
 {
-    struct {
-        double start, end;
-        int result;
-        double new_start, new_end;
-    } cases[] = {
+    *os << c.start << " " << c.end;
+}
+
+class Angles : public testing::TestWithParam<MinorArcCase> {};
+
+TEST_P(Angles, NormalisesAnglesAndKeepsTheShorterArc)
+{
+    const MinorArcCase &c = GetParam();
+    Pro2dArcdef arc = MakeArc(c.start, c.end);
+    EXPECT_EQ(ZOK_Pro2dArcdefMinorArc((Pro2dEntdef *)&arc), c.result) << c.start << " " << c.end;
+    EXPECT_DOUBLE_EQ(arc.start_angle, c.new_start);
+    EXPECT_DOUBLE_EQ(arc.end_angle, c.new_end);
+    EXPECT_EQ(arc.center[0], 1);
+    EXPECT_EQ(arc.center[1], 2);
+    EXPECT_EQ(arc.radius, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(MinorArc, Angles, testing::ValuesIn(std::vector<MinorArcCase>{
         {0, 3.14159265359, 1, 3.14159265359, 0},  // diff equal to the stored half turn
         {0, 3.0, 0, 0, 3.0},
         {6.0, 0.2, 0, 6.0, 0.2},                  // diff -5.8: counter-clockwise sweep 0.48
@@ -135,17 +209,9 @@ TEST(MinorArc, NormalisesAnglesAndKeepsTheShorterArc)
         {7.0, 1.0, 0, 7.0 - 6.28318530718, 1.0},
         {7.0, 4.0, 1, 4.0, 7.0 - 6.28318530718},
         {13.0, 0.0, 0, 13.0 - 6.28318530718, 0.0},
-    };
-    for (auto &c : cases) {
-        Pro2dArcdef arc = MakeArc(c.start, c.end);
-        EXPECT_EQ(ZOK_Pro2dArcdefMinorArc((Pro2dEntdef *)&arc), c.result) << c.start << " " << c.end;
-        EXPECT_DOUBLE_EQ(arc.start_angle, c.new_start);
-        EXPECT_DOUBLE_EQ(arc.end_angle, c.new_end);
-        EXPECT_EQ(arc.center[0], 1);
-        EXPECT_EQ(arc.center[1], 2);
-        EXPECT_EQ(arc.radius, 3);
-    }
-}
+    }), [](const testing::TestParamInfo<MinorArcCase> &info) {
+        return casenames::Identifier("from " + Number(info.param.start) + " to " + Number(info.param.end));
+    });
 
 TEST(MinorArc, AngleMoreThanATurnOutsideStaysOutside)
 {
@@ -178,26 +244,38 @@ TEST(LinesIntersect2d, ParallelLeavesOutputUntouched)
     EXPECT_EQ(out[0], 42);
 }
 
-TEST(LinesIntersect2d, Crossing)
+struct CrossingCase {
+    const char *what;
+    double p1[2], d1[2], p2[2], d2[2], out[2];
+};
+
+void PrintTo(const CrossingCase &c, std::ostream *os)
 {
-    struct {
-        double p1[2], d1[2], p2[2], d2[2], out[2];
-    } cases[] = {
-        {{0, 0}, {1, 0}, {2, 5}, {0, 1}, {2, 0}},
-        {{2, 5}, {0, 1}, {0, 0}, {1, 0}, {2, 0}},
-        {{0, 0}, {M_SQRT1_2, M_SQRT1_2}, {4, 0}, {0, -1}, {4, 4}},
-        {{1, 1}, {1, 0}, {-3, -3}, {M_SQRT1_2, M_SQRT1_2}, {1, 1}},
-        // Nearly parallel, |det| at and just above the tolerance: still crossing, at x = 4.
-        {{0, 0}, {1, 0}, {5, 1e-6}, {1, 1e-6}, {4, 0}},
-        {{0, 0}, {1, 0}, {5, 2e-6}, {1, 2e-6}, {4, 0}},
-    };
-    for (auto &c : cases) {
-        double out[2] = {0, 0};
-        ASSERT_EQ(LinesIntersect2d(c.p1, c.d1, c.p2, c.d2, out), 1);
-        EXPECT_NEAR(out[0], c.out[0], 1e-12);
-        EXPECT_NEAR(out[1], c.out[1], 1e-12);
-    }
+    *os << c.what;
 }
+
+class Lines : public testing::TestWithParam<CrossingCase> {};
+
+TEST_P(Lines, Crossing)
+{
+    const CrossingCase &c = GetParam();
+    double out[2] = {0, 0};
+    ASSERT_EQ(LinesIntersect2d(c.p1, c.d1, c.p2, c.d2, out), 1);
+    EXPECT_NEAR(out[0], c.out[0], 1e-12);
+    EXPECT_NEAR(out[1], c.out[1], 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinesIntersect2d, Lines,
+                         testing::ValuesIn(std::vector<CrossingCase>{
+                             {"the x axis and the vertical through 2", {0, 0}, {1, 0}, {2, 5}, {0, 1}, {2, 0}},
+                             {"the vertical through 2 and the x axis", {2, 5}, {0, 1}, {0, 0}, {1, 0}, {2, 0}},
+                             {"the diagonal and the vertical through 4", {0, 0}, {M_SQRT1_2, M_SQRT1_2}, {4, 0}, {0, -1}, {4, 4}},
+                             {"the horizontal through 1 and the diagonal", {1, 1}, {1, 0}, {-3, -3}, {M_SQRT1_2, M_SQRT1_2}, {1, 1}},
+                             // Nearly parallel, |det| at and just above the tolerance: still crossing, at x = 4.
+                             {"nearly parallel, det at the tolerance", {0, 0}, {1, 0}, {5, 1e-6}, {1, 1e-6}, {4, 0}},
+                             {"nearly parallel, det above the tolerance", {0, 0}, {1, 0}, {5, 2e-6}, {1, 2e-6}, {4, 0}},
+                         }),
+                         casenames::NamedBy<&CrossingCase::what>());
 
 void Map(const Mat3d M, double x, double y, double out[2])
 {
@@ -238,20 +316,44 @@ TEST(Mat3, ConstructorsMapAsTheRowVectorConvention)
     Map(M, 1, 1, p);
     EXPECT_DOUBLE_EQ(p[0], 2);
     EXPECT_DOUBLE_EQ(p[1], 3);
-
-    // Every constructor leaves the third column as in the identity.
-    Mat3d all[5];
-    Mat3Rotation(all[0], 0.3);
-    Mat3Shear(all[1], 10);
-    Mat3Translation(all[2], v);
-    Mat3Scale(all[3], 4);
-    Mat3ScaleXY(all[4], s);
-    for (auto &m : all) {
-        EXPECT_EQ(m[0][2], 0);
-        EXPECT_EQ(m[1][2], 0);
-        EXPECT_EQ(m[2][2], 1);
-    }
 }
+
+struct ConstructorCase {
+    const char *name;
+    void (*make)(Mat3d m);
+};
+
+void PrintTo(const ConstructorCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Constructors : public testing::TestWithParam<ConstructorCase> {};
+
+TEST_P(Constructors, LeaveTheThirdColumnAsInTheIdentity)
+{
+    Mat3d m;
+    GetParam().make(m);
+    EXPECT_EQ(m[0][2], 0);
+    EXPECT_EQ(m[1][2], 0);
+    EXPECT_EQ(m[2][2], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mat3, Constructors,
+                         testing::Values(ConstructorCase{"Rotation", [](Mat3d m) { Mat3Rotation(m, 0.3); }},
+                                         ConstructorCase{"Shear", [](Mat3d m) { Mat3Shear(m, 10); }},
+                                         ConstructorCase{"Translation",
+                                                         [](Mat3d m) {
+                                                             const double v[2] = {2, -3};
+                                                             Mat3Translation(m, v);
+                                                         }},
+                                         ConstructorCase{"Scale", [](Mat3d m) { Mat3Scale(m, 4); }},
+                                         ConstructorCase{"ScaleXY",
+                                                         [](Mat3d m) {
+                                                             const double s[2] = {2, 3};
+                                                             Mat3ScaleXY(m, s);
+                                                         }}),
+                         casenames::NamedBy<&ConstructorCase::name>());
 
 TEST(Mat3, PostMultiplyActsAfterPreMultiplyBefore)
 {

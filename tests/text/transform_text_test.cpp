@@ -1,10 +1,12 @@
 // The text transformation: the settings callback, the scale, the placement straight and on a
-// circle with and without deform, the deform check and the Deform button.
+// circle with and without deform, the deform check and the Deform button. Tables of cases run
+// each case as a test of its own, named after its row.
 #include "text_test_util.h"
 
 #include <fstream>
 #include <functional>
 
+#include "case_names.h"
 #include "model.h"
 #include "source_test_util.h"
 
@@ -55,50 +57,68 @@ Pro2dEntdef *L(double x1, double y1, double x2, double y2)
 
 class Settings : public TextFixture {};
 
-TEST_F(Settings, InitByModelUnits)
+struct UnitCase {
+    double size_before;
+    int unit;  // -1: the unit query fails
+    double size;
+    std::string log;
+};
+
+// "Unit11", "Unit11SizeSet" (a size set before), "UnitQueryFails".
+std::string UnitCaseName(const UnitCase &c)
 {
-    struct Case {
-        double size_before;
-        int unit;  // -1: the unit query fails
-        double size;
-        std::string log;
-    };
-    const std::vector<Case> cases = {
-        {5.0, 11, 5.0, ""},
-        {0.0, 2, 1.0 / 12, "UNIT = 2 Init Size = 0.083333\n"},
-        {0.0, -1, 10.0, "Init Size = 10.000000\n"},
-        {0.0, 0, 10.0, "UNIT = 0 Init Size = 10.000000\n"},
-        {0.0, 7, 10.0, "UNIT = 7 Init Size = 10.000000\n"},
-        {0.0, 1, 1.0, "UNIT = 1 Init Size = 1.000000\n"},
-        {0.0, 11, 10.0, "UNIT = 11 Init Size = 10.000000\n"},
-        {0.0, 12, 1.0, "UNIT = 12 Init Size = 1.000000\n"},
-        {0.0, 13, 0.1, "UNIT = 13 Init Size = 0.100000\n"},
-    };
-    for (const Case &c : cases) {
-        vyx::host::faults().clear();
-        transform = TextTransform{3.0, c.size_before, 4.0, 5.0, 1, 1000, 700, 20, {1.0, 2.0}};
-        if (c.unit < 0)
-            vyx::host::faults().inject("prodb_get_model_units", PRO_TK_GENERAL_ERROR);
-        else
-            vyx::host::current_model()->units = c.unit;
-        Capture log;
-        EXPECT_EQ(SetTransform(nullptr, TRANSFORM_INIT), 0);
-        EXPECT_EQ(log.Text(), c.log) << c.unit;
-        EXPECT_DOUBLE_EQ(transform.size, c.size) << c.unit;
-        bool reset = c.size_before == 0.0;
-        EXPECT_EQ(transform.shearx, reset ? 0.0 : 3.0);
-        EXPECT_EQ(transform.rotation, reset ? 0.0 : 4.0);
-        EXPECT_EQ(transform.radius, reset ? 0.0 : 5.0);
-        EXPECT_EQ(transform.deform, reset ? 0 : 1);
-        EXPECT_EQ(transform.spacing, reset ? 0 : 20);
-        EXPECT_EQ(transform.origin[0], reset ? 0.0 : 1.0);
-        EXPECT_EQ(transform.origin[1], reset ? 0.0 : 2.0);
-        EXPECT_EQ(transform.em_size, 1000);
-        EXPECT_EQ(transform.char_height, 700);
-    }
+    if (c.unit < 0)
+        return "UnitQueryFails";
+    return casenames::Identifier("unit " + std::to_string(c.unit) + (c.size_before != 0.0 ? " size set" : ""));
 }
 
-TEST_F(Settings, ResetDeformToggleAndUnknownActions)
+void PrintTo(const UnitCase &c, std::ostream *os)
+{
+    *os << UnitCaseName(c);
+}
+
+class ModelUnits : public Settings, public testing::WithParamInterface<UnitCase> {};
+
+TEST_P(ModelUnits, InitByModelUnits)
+{
+    const UnitCase &c = GetParam();
+    vyx::host::faults().clear();
+    transform = TextTransform{3.0, c.size_before, 4.0, 5.0, 1, 1000, 700, 20, {1.0, 2.0}};
+    if (c.unit < 0)
+        vyx::host::faults().inject("prodb_get_model_units", PRO_TK_GENERAL_ERROR);
+    else
+        vyx::host::current_model()->units = c.unit;
+    Capture log;
+    EXPECT_EQ(SetTransform(nullptr, TRANSFORM_INIT), 0);
+    EXPECT_EQ(log.Text(), c.log) << c.unit;
+    EXPECT_DOUBLE_EQ(transform.size, c.size) << c.unit;
+    bool reset = c.size_before == 0.0;
+    EXPECT_EQ(transform.shearx, reset ? 0.0 : 3.0);
+    EXPECT_EQ(transform.rotation, reset ? 0.0 : 4.0);
+    EXPECT_EQ(transform.radius, reset ? 0.0 : 5.0);
+    EXPECT_EQ(transform.deform, reset ? 0 : 1);
+    EXPECT_EQ(transform.spacing, reset ? 0 : 20);
+    EXPECT_EQ(transform.origin[0], reset ? 0.0 : 1.0);
+    EXPECT_EQ(transform.origin[1], reset ? 0.0 : 2.0);
+    EXPECT_EQ(transform.em_size, 1000);
+    EXPECT_EQ(transform.char_height, 700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ModelUnits,
+                         testing::ValuesIn(std::vector<UnitCase>{
+                             {5.0, 11, 5.0, ""},
+                             {0.0, 2, 1.0 / 12, "UNIT = 2 Init Size = 0.083333\n"},
+                             {0.0, -1, 10.0, "Init Size = 10.000000\n"},
+                             {0.0, 0, 10.0, "UNIT = 0 Init Size = 10.000000\n"},
+                             {0.0, 7, 10.0, "UNIT = 7 Init Size = 10.000000\n"},
+                             {0.0, 1, 1.0, "UNIT = 1 Init Size = 1.000000\n"},
+                             {0.0, 11, 10.0, "UNIT = 11 Init Size = 10.000000\n"},
+                             {0.0, 12, 1.0, "UNIT = 12 Init Size = 1.000000\n"},
+                             {0.0, 13, 0.1, "UNIT = 13 Init Size = 0.100000\n"},
+                         }),
+                         [](const testing::TestParamInfo<UnitCase> &info) { return UnitCaseName(info.param); });
+
+TEST_F(Settings, ResetAndDeformToggle)
 {
     transform = TextTransform{3.0, 8.0, 4.0, 5.0, 0, 1000, 700, 20, {1.0, 2.0}};
     {
@@ -115,9 +135,25 @@ TEST_F(Settings, ResetDeformToggleAndUnknownActions)
         SetTransform(nullptr, TRANSFORM_DEFORM);
         EXPECT_EQ(log.Text(), "Deform je : 1\nDeform je : 0\n");
     }
+}
+
+// The case: an action the callback does not know, tried on the settings that ResetAndDeformToggle
+// leaves.
+class UnknownActions : public Settings, public testing::WithParamInterface<int> {};
+
+TEST_P(UnknownActions, ChangeNothingAndCallNothing)
+{
+    const int action = GetParam();
+    transform = TextTransform{3.0, 8.0, 4.0, 5.0, 0, 1000, 700, 20, {1.0, 2.0}};
+    {
+        Capture log;
+        SetTransform(nullptr, TRANSFORM_RESET);
+        SetTransform(nullptr, TRANSFORM_DEFORM);
+        SetTransform(nullptr, TRANSFORM_DEFORM);
+    }
     TextTransform before = transform;
     long calls = vyx::host::faults().total();
-    for (int action : {8, -2, 100, -100}) {
+    {
         Capture log;
         EXPECT_EQ(SetTransform(nullptr, action), 0);
         EXPECT_EQ(log.Text(), "");
@@ -125,6 +161,11 @@ TEST_F(Settings, ResetDeformToggleAndUnknownActions)
     }
     EXPECT_EQ(vyx::host::faults().total(), calls);  // no host call was made
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnknownActions, testing::Values(8, -2, 100, -100),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return casenames::Identifier("action " + std::to_string(info.param));
+                         });
 
 TEST_F(Settings, PromptsReadTheFieldAndUnhighlightTheirButton)
 {
@@ -192,7 +233,54 @@ TEST_F(Settings, PromptsReadTheFieldAndUnhighlightTheirButton)
 
 // A failed call of the text transformation is logged with its module's file and the line of the
 // call in that file.
-TEST_F(Settings, FailedCallNamesItsFileAndLine)
+class FailingCalls;
+
+struct FailingCallCase {
+    const char *fail;  // the host call made to fail
+    int after;         // after this many calls of it that pass
+    std::string call;  // its text in the log
+    std::function<void(FailingCalls &)> run;
+};
+
+void PrintTo(const FailingCallCase &c, std::ostream *os)
+{
+    *os << c.call;
+}
+
+class FailingCalls : public Settings, public testing::WithParamInterface<FailingCallCase> {
+public:
+    static std::vector<FailingCallCase> Cases();
+};
+
+std::vector<FailingCallCase> FailingCalls::Cases()
+{
+    using Case = FailingCallCase;
+    return std::vector<Case>{
+        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT MODIFY\", \"Size\" )",
+         [](FailingCalls &t) {
+             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 0, 1000, 700, 0, {0.0, 0.0}};
+             t.Session("type 5\n");
+             SetTransform(nullptr, TRANSFORM_SIZE);
+         }},
+        {"ProMessageDoubleRead", 1, "ProMessageDoubleRead( NULL, &(transform.origin[1]) )",
+         [](FailingCalls &t) {
+             t.Session("type 1\n");  // the read of X passes, that of Y fails
+             SetTransform(nullptr, TRANSFORM_ORIGIN);
+         }},
+        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT DEFORM\", \"Deform\" )",
+         [](FailingCalls &) {
+             transform.deform = 1;
+             DeformMenuDisable(1);
+         }},
+        {"ProMessageDisplay", 0, "ProMessageDisplay( msgfile, \"VYXTEXT Cannot deform\" )",
+         [](FailingCalls &) {
+             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 1, 1000, 700, 0, {0.0, 0.0}};
+             EXPECT_EQ(TransformDeformCheck(), 0);  // nothing to bend and no radius
+         }},
+    };
+}
+
+TEST_P(FailingCalls, FailedCallNamesItsFileAndLine)
 {
     std::vector<std::string> source;
     {
@@ -213,66 +301,59 @@ TEST_F(Settings, FailedCallNamesItsFileAndLine)
     int id = 0;
     ASSERT_EQ(ProMenuFileRegister("VYXT MODIFY", "vyxtext_modify.mnu", &id), PRO_TK_NO_ERROR);
 
-    struct Case {
-        const char *fail;  // the host call made to fail
-        int after;         // after this many calls of it that pass
-        std::string call;  // its text in the log
-        std::function<void()> run;
-    };
-    const std::vector<Case> cases = {
-        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT MODIFY\", \"Size\" )",
-         [this] {
-             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 0, 1000, 700, 0, {0.0, 0.0}};
-             Session("type 5\n");
-             SetTransform(nullptr, TRANSFORM_SIZE);
-         }},
-        {"ProMessageDoubleRead", 1, "ProMessageDoubleRead( NULL, &(transform.origin[1]) )",
-         [this] {
-             Session("type 1\n");  // the read of X passes, that of Y fails
-             SetTransform(nullptr, TRANSFORM_ORIGIN);
-         }},
-        {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT DEFORM\", \"Deform\" )",
-         [] {
-             transform.deform = 1;
-             DeformMenuDisable(1);
-         }},
-        {"ProMessageDisplay", 0, "ProMessageDisplay( msgfile, \"VYXTEXT Cannot deform\" )",
-         [] {
-             transform = TextTransform{0.0, 10.0, 0.0, 0.0, 1, 1000, 700, 0, {0.0, 0.0}};
-             EXPECT_EQ(TransformDeformCheck(), 0);  // nothing to bend and no radius
-         }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.call);
-        int line = line_of(c.call);
-        ASSERT_GT(line, 0) << "not in source/transform.cpp";
-        vyx::host::faults().clear();
-        vyx::host::faults().inject(c.fail, PRO_TK_GENERAL_ERROR, 1, c.after);
-        std::string text;
-        {
-            Capture log;
-            c.run();
-            text = log.Text();
-        }
-        vyx::host::faults().clear();
-        const std::string expect = c.call + "; ../source/transform.cpp, line " + std::to_string(line) +
-                                   ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
-        EXPECT_NE(text.find(expect), std::string::npos) << text;
+    const FailingCallCase &c = GetParam();
+    SCOPED_TRACE(c.call);
+    int line = line_of(c.call);
+    ASSERT_GT(line, 0) << "not in source/transform.cpp";
+    vyx::host::faults().clear();
+    vyx::host::faults().inject(c.fail, PRO_TK_GENERAL_ERROR, 1, c.after);
+    std::string text;
+    {
+        Capture log;
+        c.run(*this);
+        text = log.Text();
     }
+    vyx::host::faults().clear();
+    const std::string expect = c.call + "; ../source/transform.cpp, line " + std::to_string(line) +
+                               ": Error number -1 (PRO_TK_GENERAL_ERROR)\n";
+    EXPECT_NE(text.find(expect), std::string::npos) << text;
 }
 
-TEST_F(Settings, ScaleWithoutCapitalHeight)
+INSTANTIATE_TEST_SUITE_P(Settings, FailingCalls, testing::ValuesIn(FailingCalls::Cases()),
+                         casenames::NamedBy<&FailingCallCase::call>());
+
+struct ScaleCase {
+    int char_height, em_size;
+    double size, scale;
+};
+
+void PrintTo(const ScaleCase &c, std::ostream *os)
 {
-    struct Case {
-        int char_height, em_size;
-        double size, scale;
-    } cases[] = {{700, 1000, 7.0, 0.01}, {0, 1000, 7.0, 0.007}, {0, 0, 7.0, 0.0}, {-5, 2048, 2.048, 0.001}};
-    for (auto &c : cases) {
-        transform.char_height = c.char_height;
-        transform.em_size = c.em_size;
-        transform.size = c.size;
-        EXPECT_DOUBLE_EQ(TransformScaleGet(&transform), c.scale) << c.char_height << " " << c.em_size;
-    }
+    *os << c.char_height << " " << c.em_size;
+}
+
+class Heights : public Settings, public testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(Heights, ScaleWithoutCapitalHeight)
+{
+    const ScaleCase &c = GetParam();
+    transform.char_height = c.char_height;
+    transform.em_size = c.em_size;
+    transform.size = c.size;
+    EXPECT_DOUBLE_EQ(TransformScaleGet(&transform), c.scale) << c.char_height << " " << c.em_size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Heights,
+                         testing::ValuesIn(std::vector<ScaleCase>{
+                             {700, 1000, 7.0, 0.01}, {0, 1000, 7.0, 0.007}, {0, 0, 7.0, 0.0}, {-5, 2048, 2.048, 0.001}}),
+                         [](const testing::TestParamInfo<ScaleCase> &info) {
+                             const ScaleCase &c = info.param;
+                             return casenames::Identifier("height " + std::to_string(c.char_height) + " em " +
+                                                          std::to_string(c.em_size) + " size " + casenames::Number(c.size));
+                         });
+
+TEST_F(Settings, ArcAngleOfALengthOnTheRadius)
+{
     transform.radius = 0.0;
     EXPECT_EQ(TransformArcAngle(&transform, 5.0), 0.0);
     transform.radius = -10.0;
@@ -369,7 +450,14 @@ INSTANTIATE_TEST_SUITE_P(Radius, OnCircle,
                                          CircleCase{100, -100 * std::sin(0.15), 100 * std::cos(0.15), -4.998, 99.875,
                                                     TEXT_JUSTIFY_RIGHT},
                                          CircleCase{-100, -100 * std::sin(0.15), -100 * std::cos(0.15), -4.998,
-                                                    -99.875, TEXT_JUSTIFY_RIGHT}));
+                                                    -99.875, TEXT_JUSTIFY_RIGHT}),
+                         [](const testing::TestParamInfo<CircleCase> &info) {
+                             const int j = info.param.justify;
+                             return casenames::Identifier(casenames::Number(info.param.radius) +
+                                                          (j == TEXT_JUSTIFY_CENTER  ? " centred"
+                                                           : j == TEXT_JUSTIFY_RIGHT ? " right justified"
+                                                                                     : " left justified"));
+                         });
 
 TEST_F(Placement, OnCircleRotatedAndMoved)
 {
@@ -493,7 +581,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckCase{std::nan(""), 0, 0, 0, 0, 0}, CheckCase{-std::nan(""), 0, 0, 0, 0, 0},
                     // Radii whose squares overflow the deformation.
                     CheckCase{1e200, 0, 0, 0, 0, 0}, CheckCase{-1e200, 0, 0, 0, 0, 0},
-                    CheckCase{1e150, 0, 0, 0, 0, 1}));
+                    CheckCase{1e150, 0, 0, 0, 0, 1}),
+    // "Radius7_6ShearMinus30": the radius, and the rotation and shear where they are not 0.
+    [](const testing::TestParamInfo<CheckCase> &info) {
+        const CheckCase &c = info.param;
+        std::string words = "radius " + (std::isnan(c.radius) ? std::string(std::signbit(c.radius) ? "minus nan" : "nan")
+                                                              : casenames::Number(c.radius));
+        if (c.rotation != 0)
+            words += " rotation " + casenames::Number(c.rotation);
+        if (c.shear != 0)
+            words += " shear " + casenames::Number(c.shear);
+        return casenames::Identifier(words);
+    });
 
 TEST_F(Placement, DeformCheckWithDeformOffReadsNothing)
 {

@@ -1,8 +1,10 @@
 // The text data: font kind, defaults and the fonts directory, outline clean-up, metrics, the
 // build from tiny fonts (kerning, names, unreadable glyphs, bad names), the release, entity
-// and dimension-bit access, and the text line, font and justification callbacks.
+// and dimension-bit access, and the text line, font and justification callbacks. Tables of
+// cases run each case as a test of its own, named after its row.
 #include "text_test_util.h"
 
+#include "case_names.h"
 #include "source_test_util.h"
 
 using namespace texttest;
@@ -38,7 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Names, FontKind,
                                          KindCase{"font.abc", 0, false}, KindCase{"font.ttf.nlf", 0, false},
                                          KindCase{"a.ttf.ttf", 1, false}, KindCase{"font.truetype", 0, false},
                                          KindCase{"font.ttfx", 0, false}, KindCase{".ttf", 0, true},
-                                         KindCase{"font", 0, true}, KindCase{"", 0, true}));
+                                         KindCase{"font", 0, true}, KindCase{"", 0, true}),
+                         [](const testing::TestParamInfo<KindCase> &info) {
+                             return casenames::Identifier(casenames::Spelled(info.param.name));
+                         });
 
 // ---- Defaults and the fonts directory -----------------------------------------------------
 
@@ -49,31 +54,49 @@ TEST_F(Defaults, FontTextAndFontsDirectoryFromThePluginPath)
     EXPECT_STREQ(TTF_s_f.file, "csnn.nlf");
     EXPECT_EQ(std::u16string(TTF_s_f.str), u"NORVEL");
     EXPECT_EQ(std::string(fonts_dir), FontsDir());
+}
 
-    struct Case {
-        std::string exec_path;
-        std::string fonts_dir;
-        bool error_line;
-    };
+struct PluginPathCase {
+    const char *what;
+    std::string exec_path;
+    std::string fonts_dir;
+    bool error_line;
+};
+
+void PrintTo(const PluginPathCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+std::vector<PluginPathCase> PluginPathCases()
+{
     const std::string dir217(216, 'd');  // "/" + 216 = 217 characters, + "fonts/" = 223: fits
     const std::string dir218(217, 'd');
-    const std::vector<Case> cases = {
-        {"/opt/vyx/vyxtext.so", "/opt/vyx/fonts/", false},
-        {"vyxtext.so", "fonts/", false},
-        {"", "fonts/", false},  // the host has no path: its query fails
-        {"/" + dir217.substr(0, 215) + "/p.so", "/" + dir217.substr(0, 215) + "/fonts/", false},
-        {"/" + dir218 + "/p.so", "fonts/", true},
+    return {
+        {"absolute", "/opt/vyx/vyxtext.so", "/opt/vyx/fonts/", false},
+        {"file name only", "vyxtext.so", "fonts/", false},
+        {"none", "", "fonts/", false},  // the host has no path: its query fails
+        {"longest that fits", "/" + dir217.substr(0, 215) + "/p.so", "/" + dir217.substr(0, 215) + "/fonts/", false},
+        {"too long", "/" + dir218 + "/p.so", "fonts/", true},
     };
-    for (const Case &c : cases) {
-        vyx::host::config().exec_path = c.exec_path;
-        Capture log;
-        Capture err(true);
-        TextInitDefaults();
-        EXPECT_EQ(std::string(fonts_dir), c.fonts_dir) << c.exec_path;
-        EXPECT_EQ(err.Text().find("Fonts directory too long") != std::string::npos, c.error_line) << c.exec_path;
-        EXPECT_LT(std::strlen(fonts_dir), sizeof fonts_dir);
-    }
 }
+
+class PluginPaths : public Defaults, public testing::WithParamInterface<PluginPathCase> {};
+
+TEST_P(PluginPaths, FontsDirectoryFromThePluginPath)
+{
+    const PluginPathCase &c = GetParam();
+    vyx::host::config().exec_path = c.exec_path;
+    Capture log;
+    Capture err(true);
+    TextInitDefaults();
+    EXPECT_EQ(std::string(fonts_dir), c.fonts_dir) << c.exec_path;
+    EXPECT_EQ(err.Text().find("Fonts directory too long") != std::string::npos, c.error_line) << c.exec_path;
+    EXPECT_LT(std::strlen(fonts_dir), sizeof fonts_dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, PluginPaths, testing::ValuesIn(PluginPathCases()),
+                         casenames::NamedBy<&PluginPathCase::what>());
 
 TEST_F(Defaults, LongestDirectoryThatFitsIsKeptWhole)
 {
@@ -182,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"line single point between strokes", false, {{P, S}, {R}, {S, R}}, "[(0,0)(0,100)][(0,100)(100,100)]",
                   {"REMOVE OUTLINE 1\n"}},
         CleanCase{"line closed stroke keeps its closing point", false, {{P, R, S, P}},
-                  "[(0,0)(100,100)(0,100)(0,0)]", {}}));
+                  "[(0,0)(100,100)(0,100)(0,0)]", {}}),
+    casenames::NamedBy<&CleanCase::what>());
 
 // ---- Metrics ------------------------------------------------------------------------------
 
@@ -207,7 +231,7 @@ protected:
     }
 };
 
-TEST_F(Metrics, GapWidthAndJustification)
+TEST_F(Metrics, GapAndWidth)
 {
     transform.em_size = 1000;
     transform.spacing = 10;
@@ -215,20 +239,54 @@ TEST_F(Metrics, GapWidthAndJustification)
     Chars({600, 600, 600}, {});
     EXPECT_DOUBLE_EQ(CharAdvance(&Textdata, 1), 600.0);
     EXPECT_DOUBLE_EQ(TextWidth(&Textdata), 2000.0);
+}
 
-    struct Case {
-        int justify;
-        double x;
-    } cases[] = {{TEXT_JUSTIFY_LEFT, 0.0}, {TEXT_JUSTIFY_CENTER, -1000.0}, {TEXT_JUSTIFY_RIGHT, -2000.0},
-                 {3, 0.0},  {-1, 0.0},  {1000000, 0.0}};
-    for (auto &c : cases) {
-        Textdata.justify = c.justify;
-        double off[2] = {7, 7};
-        JustifyOffset(&Textdata, off);
-        EXPECT_DOUBLE_EQ(off[0], c.x) << "justify " << c.justify;
-        EXPECT_DOUBLE_EQ(off[1], 0.0);
+// "Left", "Center", "Right", or the value that is none of them ("Justify3").
+std::string JustifyName(int justify)
+{
+    switch (justify) {
+    case TEXT_JUSTIFY_LEFT:
+        return "Left";
+    case TEXT_JUSTIFY_CENTER:
+        return "Center";
+    case TEXT_JUSTIFY_RIGHT:
+        return "Right";
+    default:
+        return casenames::Identifier("justify " + std::to_string(justify));
     }
 }
+
+struct JustifyCase {
+    int justify;
+    double x;
+};
+
+void PrintTo(const JustifyCase &c, std::ostream *os)
+{
+    *os << "justify " << c.justify;
+}
+
+class Justifications : public Metrics, public testing::WithParamInterface<JustifyCase> {};
+
+// The line of GapAndWidth: three characters of 600 with 10 % spacing, 2000 wide.
+TEST_P(Justifications, JustificationOffset)
+{
+    const JustifyCase &c = GetParam();
+    transform.em_size = 1000;
+    transform.spacing = 10;
+    Chars({600, 600, 600}, {});
+    Textdata.justify = c.justify;
+    double off[2] = {7, 7};
+    JustifyOffset(&Textdata, off);
+    EXPECT_DOUBLE_EQ(off[0], c.x) << "justify " << c.justify;
+    EXPECT_DOUBLE_EQ(off[1], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metrics, Justifications,
+                         testing::ValuesIn(std::vector<JustifyCase>{
+                             {TEXT_JUSTIFY_LEFT, 0.0}, {TEXT_JUSTIFY_CENTER, -1000.0}, {TEXT_JUSTIFY_RIGHT, -2000.0},
+                             {3, 0.0},  {-1, 0.0},  {1000000, 0.0}}),
+                         [](const testing::TestParamInfo<JustifyCase> &info) { return JustifyName(info.param.justify); });
 
 TEST_F(Metrics, OffsetsCountKerningAndGaps)
 {
@@ -314,30 +372,45 @@ TEST_F(TextBuild, EmptyLineBuildsNothingButSetsTheDeformButton)
     EXPECT_TRUE(button->active);
 }
 
-TEST_F(TextBuild, FontThatCannotBeOpened)
+struct UnopenedCase {
+    const char *file;
+    bool bad_name;
+};
+
+void PrintTo(const UnopenedCase &c, std::ostream *os)
 {
-    struct Case {
-        const char *file;
-        bool bad_name;
-    } cases[] = {{"missing.ttf", false}, {"../tiny.ttf", true}, {"sub/tiny.ttf", true}, {"..", true}, {"", true}};
+    *os << c.file;
+}
+
+class FontFiles : public TextBuild, public testing::WithParamInterface<UnopenedCase> {};
+
+TEST_P(FontFiles, FontThatCannotBeOpened)
+{
+    const UnopenedCase &c = GetParam();
     UseFont(TinyFont(), "tiny.ttf");
     fs::create_directories(dir_ / "fonts" / "sub");
     TinyFont().write(FontsDir() + "sub/tiny.ttf");
     TinyFont().write(dir_.string() + "/tiny.ttf");
-    for (auto &c : cases) {
-        std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "%s", c.file);
-        std::snprintf(TTF_s_f.font_name, sizeof TTF_s_f.font_name, "old");
-        vyx::host::transcript().clear();
-        SetText(u"AV");
-        EXPECT_EQ(Build(), PRO_TK_CANT_OPEN) << c.file;
-        EXPECT_EQ(Textdata.char_count, 0);
-        EXPECT_STREQ(TTF_s_f.font_name, "N/A");
-        EXPECT_STREQ(TTF_s_f.font_copyright, "N/A");
-        EXPECT_STREQ(TTF_s_f.font_version, "N/A");
-        EXPECT_EQ(Messages(), std::vector<std::string>{"VYXTEXT Unable to open font file %0s"});
-        EXPECT_EQ(err_.find("VyxoraTEXT Bad font name: ") != std::string::npos, c.bad_name) << c.file << err_;
-    }
+    std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "%s", c.file);
+    std::snprintf(TTF_s_f.font_name, sizeof TTF_s_f.font_name, "old");
+    vyx::host::transcript().clear();
+    SetText(u"AV");
+    EXPECT_EQ(Build(), PRO_TK_CANT_OPEN) << c.file;
+    EXPECT_EQ(Textdata.char_count, 0);
+    EXPECT_STREQ(TTF_s_f.font_name, "N/A");
+    EXPECT_STREQ(TTF_s_f.font_copyright, "N/A");
+    EXPECT_STREQ(TTF_s_f.font_version, "N/A");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"VYXTEXT Unable to open font file %0s"});
+    EXPECT_EQ(err_.find("VyxoraTEXT Bad font name: ") != std::string::npos, c.bad_name) << c.file << err_;
 }
+
+// "DotDotSlashTinyDotTtf" for "../tiny.ttf".
+INSTANTIATE_TEST_SUITE_P(TextBuild, FontFiles,
+                         testing::ValuesIn(std::vector<UnopenedCase>{
+                             {"missing.ttf", false}, {"../tiny.ttf", true}, {"sub/tiny.ttf", true}, {"..", true}, {"", true}}),
+                         [](const testing::TestParamInfo<UnopenedCase> &info) {
+                             return casenames::Identifier(casenames::Spelled(info.param.file));
+                         });
 
 // A font whose glyph for 'B' is broken: the characters before it stay, the rest is left out.
 TEST_F(TextBuild, UnreadableGlyphKeepsTheCompleteCharacters)
@@ -590,17 +663,21 @@ TEST_F(Callbacks, PromptDefaultsStayWithinTheirFields)
     EXPECT_NE(texts[1].find("[" + std::string(99, 'f') + "]"), std::string::npos) << texts[1];
 }
 
-TEST_F(Callbacks, TextJustifyStoresAndClosesTheMenu)
+class JustifyChoices : public Callbacks, public testing::WithParamInterface<int> {};
+
+TEST_P(JustifyChoices, TextJustifyStoresAndClosesTheMenu)
 {
-    for (int j : {TEXT_JUSTIFY_CENTER, TEXT_JUSTIFY_RIGHT, TEXT_JUSTIFY_LEFT}) {
-        DispatcherCalls().clear();
-        Capture log;
-        EXPECT_EQ(TextJustify(nullptr, j), 0);
-        EXPECT_EQ(log.Text(), "Justify = " + std::to_string(j) + "\n");
-        EXPECT_EQ(Textdata.justify, j);
-        EXPECT_EQ(DispatcherCalls(), std::vector<int>{MENU_JUSTIFY_QUIT});
-    }
+    const int j = GetParam();
+    DispatcherCalls().clear();
+    Capture log;
+    EXPECT_EQ(TextJustify(nullptr, j), 0);
+    EXPECT_EQ(log.Text(), "Justify = " + std::to_string(j) + "\n");
+    EXPECT_EQ(Textdata.justify, j);
+    EXPECT_EQ(DispatcherCalls(), std::vector<int>{MENU_JUSTIFY_QUIT});
 }
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, JustifyChoices, testing::Values(TEXT_JUSTIFY_CENTER, TEXT_JUSTIFY_RIGHT, TEXT_JUSTIFY_LEFT),
+                         [](const testing::TestParamInfo<int> &info) { return JustifyName(info.param); });
 
 TEST_F(Callbacks, CharHeightFallsBackToTheEm)
 {

@@ -1,6 +1,7 @@
 // The sheet tools: option values are refused unless they are numbers a sheet can be drawn with
 // (no nan, no inf); text given on the command line must be well-formed UTF-8; whatever text
-// reaches an SVG keeps the document well-formed; each tool's messages carry its own name.
+// reaches an SVG keeps the document well-formed; each tool's messages carry its own name. Each
+// value and each tool is a test of its own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "sheet.h"
 #include "sheetfont.h"
 #include "test_util.h"
@@ -113,21 +115,24 @@ TEST(XmlTextKeeps, WellFormedTextAndEscapesMarkup) {
 }
 
 // A font whose glyph 1 contains itself: it cannot be read, and the message names the tool that
-// reads it.
-TEST(SheetFont, AGlyphThatCannotBeReadIsNamedAfterTheTool) {
+// reads it. The case: the tool.
+class Tools : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Tools, AGlyphThatCannotBeReadIsNamedAfterTheTool) {
+    const char* tool = GetParam();
     fonttest::TempDir dir;
     sfnt::FontBuilder b;
     b.addGlyph(sfnt::compositeGlyph({{1, 0, 0}}), 500, 0);
     const std::string path = dir.write("self.ttf", b.build());
-    for (const char* tool : {"entsheet", "glyphsheet"}) {
-        sheet::Font font;
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(sheet::loadFont(path, font, tool));
-        const std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find(std::string(tool) + ": glyph 1 cannot be read"), std::string::npos) << errors;
-        EXPECT_EQ(errors.find(std::string(tool) == "entsheet" ? "glyphsheet" : "entsheet"), std::string::npos) << errors;
-    }
+    sheet::Font font;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(sheet::loadFont(path, font, tool));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(std::string(tool) + ": glyph 1 cannot be read"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(std::string(tool) == "entsheet" ? "glyphsheet" : "entsheet"), std::string::npos) << errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(SheetFont, Tools, ::testing::Values("entsheet", "glyphsheet"), casenames::NamedByValue());
 
 // The programs themselves, run with a bad argument: exit status 2, the tool's own name and what
 // is wrong on standard error, and no SVG written.

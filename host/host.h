@@ -236,6 +236,8 @@ bool read_bounded_fd(int fd, const std::string &name, const std::string &what, s
                      std::string &error);
 // Whether two paths name one existing file (through links and other names alike).
 bool same_file(const std::string &a, const std::string &b);
+// Whether a path names the file an open descriptor reads (standard input redirected from it).
+bool same_file(const std::string &path, int fd);
 // Whether a file of at most limit bytes holds part, read a chunk at a time. False, with the
 // message, when it cannot be read or is larger.
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error);

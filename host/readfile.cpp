@@ -75,6 +75,12 @@ bool same_file(const std::string &a, const std::string &b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool same_file(const std::string &path, int fd)
+{
+    struct stat sp {}, sf {};
+    return stat(path.c_str(), &sp) == 0 && fstat(fd, &sf) == 0 && sp.st_dev == sf.st_dev && sp.st_ino == sf.st_ino;
+}
+
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error)
 {
     found = false;

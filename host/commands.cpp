@@ -238,6 +238,7 @@ void expect_file(const Line &line)
 {
     need(line, 5, "expect file PATH contains|lacks \"TEXT\"");
     need_one_of(line.words[3], {"contains", "lacks"}, "expect file: contains or lacks");
+    file_name(line.words[2], "expect file");
     if (Session::only_checking())
         return;
     std::fflush(nullptr);   // the plug-in's log is buffered standard output

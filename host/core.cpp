@@ -79,7 +79,8 @@ void Transcript::add(const std::string &kind, const std::string &text, const std
 {
     entries_.push_back({kind, text, key});
     if (stream_ != nullptr) {
-        std::fprintf(stream_, "%s: %s\n", kind.c_str(), text.c_str());
+        const std::string line = kind + ": " + shown(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stream_);
         std::fflush(stream_);
     }
 }
@@ -270,6 +271,24 @@ std::string quoted(const std::string &s)
         out.push_back(c);
     }
     out.push_back('"');
+    return out;
+}
+
+std::string shown(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
     return out;
 }
 

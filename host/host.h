@@ -225,6 +225,8 @@ int parse_status(const std::string &word);
 // Parses a number; throws SessionError naming what.
 double parse_double(const std::string &word, const std::string &what);
 long parse_long(const std::string &word, const std::string &what);
+// A file name of a session line; throws SessionError naming what for an empty one.
+const std::string &file_name(const std::string &word, const std::string &what);
 
 // ---- Input files --------------------------------------------------------------------------
 // Reads a whole file, or what an open descriptor gives, of at most limit bytes. False, with a
@@ -257,6 +259,9 @@ std::string to_utf8(const std::u16string &wide);
 std::string lower(std::string s);
 bool iequal(const std::string &a, const std::string &b);
 std::string quoted(const std::string &s);   // "s" with quotes and backslashes escaped
+// s as a console shows it safely: every control byte but the tab (a zero byte, an escape that
+// a terminal would act on, a line break inside one line) as \xHH.
+std::string shown(const std::string &s);
 
 // ---- Arrays -------------------------------------------------------------------------------
 // Host-owned arrays (the picks of ProSelect, say): the add-in may read them but ProArrayFree

@@ -341,16 +341,28 @@ ProError read_number(const T *range, T *value, const char *kind)
         errno = 0;
         T v{};
         bool ok;
+        // A number too large or too small to be held is a number all the same: out of range.
+        std::string range_fault;
         if constexpr (std::is_same_v<T, int>) {
             long l = std::strtol(t.c_str(), &end, 10);
-            ok = *end == '\0' && errno == 0 && l >= INT32_MIN && l <= INT32_MAX;
+            ok = *end == '\0';
+            if (ok && (errno == ERANGE || l < INT32_MIN || l > INT32_MAX))
+                range_fault = "out of range";
             v = static_cast<int>(l);
         } else {
             v = std::strtod(t.c_str(), &end);
-            ok = *end == '\0' && errno == 0 && std::isfinite(v);
+            ok = *end == '\0' && !std::isnan(v);
+            if (ok && errno == ERANGE)
+                range_fault = std::string("out of range (") + (std::fabs(v) < 1 ? "too small" : "too large") + ")";
+            else if (ok && !std::isfinite(v))
+                range_fault = "not a finite number";
         }
         if (!ok) {
             ask_again("\"" + t + "\" is not " + (std::is_same_v<T, int> ? "a whole number" : "a number"));
+            continue;
+        }
+        if (!range_fault.empty()) {
+            ask_again("\"" + t + "\" is " + range_fault);
             continue;
         }
         if (range != nullptr && (v < range[0] || v > range[1])) {

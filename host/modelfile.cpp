@@ -1083,6 +1083,7 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 3)
                                   throw SessionError("usage: model load FILE");
+                              file_name(line.words[2], "model load");
                               if (Session::only_checking())
                                   return;
                               std::string error;
@@ -1094,6 +1095,7 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 2)
                                   throw SessionError("usage: save FILE");
+                              file_name(line.words[1], "save");
                               if (Session::only_checking())
                                   return;
                               // The session is read already, but the user's file would be lost.

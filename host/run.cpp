@@ -22,7 +22,8 @@ const char *const host_build = "vyxhost-1";
 void report(const RunOptions &o, const std::string &text)
 {
     std::FILE *out = o.errors != nullptr ? o.errors : stderr;
-    std::fprintf(out, "vyxhost: %s\n", text.c_str());
+    const std::string line = "vyxhost: " + shown(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);
 }
 

@@ -227,8 +227,14 @@ double parse_double(const std::string &word, const std::string &what)
     char *end = nullptr;
     errno = 0;
     double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    if (word.empty() || *end != '\0' || std::isnan(v))
         throw SessionError(what + ": '" + word + "' is not a number");
+    // A number whose size a double cannot hold is a number all the same: say which way it is
+    // out of range (strtod answers 0 or a tiny value for one too small, infinity for one too large).
+    if (errno == ERANGE)
+        throw SessionError(what + ": '" + word + "' is out of range (" + (std::fabs(v) < 1 ? "too small" : "too large") + ")");
+    if (!std::isfinite(v))
+        throw SessionError(what + ": '" + word + "' is not a finite number");
     return v;
 }
 
@@ -237,9 +243,18 @@ long parse_long(const std::string &word, const std::string &what)
     char *end = nullptr;
     errno = 0;
     long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno == ERANGE)
+    if (word.empty() || *end != '\0')
         throw SessionError(what + ": '" + word + "' is not a whole number");
+    if (errno == ERANGE)
+        throw SessionError(what + ": '" + word + "' is out of range");
     return v;
+}
+
+const std::string &file_name(const std::string &word, const std::string &what)
+{
+    if (word.empty())
+        throw SessionError(what + ": \"\" is no file name (the name is empty)");
+    return word;
 }
 
 std::optional<Event> parse_event(const Line &line)

@@ -83,6 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"QuotedKeywordOpenQuote", "\"type\" \"x\n", "test.ses:3: a quote is not closed"}),
     [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
+// A number a double or a long cannot hold is out of range, not "not a number"; an empty file
+// name is named as such.
+INSTANTIATE_TEST_SUITE_P(
+    RangesAndNames, SessionBadLine,
+    ::testing::Values(
+        BadLine{"ParamTooSmall", "param GHOST size double 1e-400\n", "test.ses:3: param double: '1e-400' is out of range (too small)"},
+        BadLine{"ViewMatrixTooLarge", "view-matrix scale -1e400\n",
+                "test.ses:3: view-matrix scale: '-1e400' is out of range (too large)"},
+        BadLine{"PickPointInfinite", "pick FRONT at 0 inf 0\n", "test.ses:3: pick point: 'inf' is not a finite number"},
+        BadLine{"ExpectRepaintsTooLarge", "expect repaints 99999999999999999999\n",
+                "test.ses:3: expect repaints: '99999999999999999999' is out of range"},
+        BadLine{"SaveEmptyName", "save \"\"\n", "test.ses:3: save: \"\" is no file name (the name is empty)"},
+        BadLine{"ModelLoadEmptyName", "model load \"\"\n", "test.ses:3: model load: \"\" is no file name (the name is empty)"},
+        BadLine{"ExpectFileEmptyName", "expect file \"\" contains \"x\"\n",
+                "test.ses:3: expect file: \"\" is no file name (the name is empty)"}),
+    [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
+
 // The forms of a typed answer.
 struct TypedAnswer {
     const char *name;

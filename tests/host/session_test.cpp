@@ -188,6 +188,27 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     }
 }
 
+TEST_F(Sessions, TheConsoleShowsControlBytesEscaped)
+{
+    // A zero byte would cut the line, an escape sequence would act on the user's terminal: the
+    // console shows both as \xHH (a tab as it is), and the transcript keeps the text itself.
+    std::FILE *console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    transcript().set_stream(console);
+    using namespace std::string_literals;
+    user("echo a\0b \"\x1b[2J\x7f\tx\"\ntype x\n"s);
+    EXPECT_TRUE(session().run_prologue()) << error();
+    transcript().set_stream(nullptr);
+    std::rewind(console);
+    std::string shown;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, console)) > 0;)
+        shown.append(buf, n);
+    std::fclose(console);
+    EXPECT_EQ(shown, "echo: a\\x00b \\x1b[2J\\x7f\tx\n");
+    EXPECT_EQ(entries("echo"), std::vector<std::string>{"a\0b \x1b[2J\x7f\tx"s});
+}
+
 int probe_seen = 0;
 
 TEST_F(Sessions, ExtensionsRegisterTheirOwnLinesAndExpectForms)

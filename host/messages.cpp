@@ -446,9 +446,14 @@ extern "C" ProError ProMessageStringRead(int max_len, char16_t *buffer)
         transcript().add("input", "(nothing)");
         return PRO_TK_GENERAL_ERROR;
     }
-    std::u16string w = to_u16(ev->text);
     // The input field holds max_len - 1 characters; a longer answer is cut at a whole character.
+    // Only the front of an answer that cannot fit is converted (at most four bytes make one
+    // or two units): the answer may be as long as the session.
     size_t room = static_cast<size_t>(max_len) - 1;
+    size_t bytes = std::min(ev->text.size(), (room + 2) * 4);
+    while (bytes < ev->text.size() && bytes > 0 && (static_cast<unsigned char>(ev->text[bytes]) & 0xC0) == 0x80)
+        --bytes;   // not inside a character
+    std::u16string w = to_u16(ev->text.substr(0, bytes));
     if (w.size() > room) {
         size_t n = room;
         if (n > 0 && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF)

@@ -35,6 +35,10 @@ bool read_bounded_fd(int fd, const std::string &name, const std::string &what, s
         error = name + ": is a directory, not " + what;
         return false;
     }
+    // A regular file's text is given its room at once rather than grown by doubling, which
+    // would leave as much again of the memory behind it.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) <= limit)
+        text.reserve(static_cast<size_t>(st.st_size));
     char chunk[1 << 16];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);

@@ -83,8 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"QuotedKeywordOpenQuote", "\"type\" \"x\n", "test.ses:3: a quote is not closed"}),
     [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
+// A line of one word more than a line may hold.
+const char *too_many_words()
+{
+    static const std::string line = [] {
+        std::string t = "echo";
+        for (size_t i = 1; i <= Session::max_words; ++i)
+            t += " x";
+        return t + "\n";
+    }();
+    return line.c_str();
+}
+
 // A number a double or a long cannot hold is out of range, not "not a number"; an empty file
-// name is named as such.
+// name is named as such; a line of more words than a line may hold is refused.
 INSTANTIATE_TEST_SUITE_P(
     RangesAndNames, SessionBadLine,
     ::testing::Values(
@@ -97,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SaveEmptyName", "save \"\"\n", "test.ses:3: save: \"\" is no file name (the name is empty)"},
         BadLine{"ModelLoadEmptyName", "model load \"\"\n", "test.ses:3: model load: \"\" is no file name (the name is empty)"},
         BadLine{"ExpectFileEmptyName", "expect file \"\" contains \"x\"\n",
-                "test.ses:3: expect file: \"\" is no file name (the name is empty)"}),
+                "test.ses:3: expect file: \"\" is no file name (the name is empty)"},
+        BadLine{"TooManyWords", too_many_words(), "test.ses:3: more than 4096 words in one line"}),
     [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
 // The forms of a typed answer.

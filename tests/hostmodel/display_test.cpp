@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -186,6 +187,35 @@ TEST_F(Displays, ThePictureDrawsSectionsWithTheirDimensionsAndTheObjects)
         std::remove(png.c_str());
     EXPECT_FALSE(render_file(model(), "/nonexistent-dir/x.svg", true, error, png));
     EXPECT_NE(error.find("/nonexistent-dir/x.svg"), std::string::npos);
+}
+
+TEST_F(Displays, ThePictureHoldsTheReferenceLinesBesideTheLettering)
+{
+    // Lettering far from both reference lines: each is drawn, labelled, inside the picture.
+    ProSection s = nullptr;
+    incomplete_feature(&s);
+    int t = 0, r = 0;
+    projections(s, t, r);
+    auto l = line(400, 300, 420, 310);
+    add_entity(s, &l);
+    const std::string svg = render_svg(model(), false);
+    EXPECT_NE(svg.find(">TOP (" + std::to_string(t) + ")</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">RIGHT (" + std::to_string(r) + ")</text>"), std::string::npos) << svg;
+    const std::string ref = "<polyline class=\"ref\" points=\"";
+    int drawn = 0;
+    for (size_t at = svg.find(ref); at != std::string::npos; at = svg.find(ref, at + 1)) {
+        std::istringstream points(svg.substr(at + ref.size(), svg.find('"', at + ref.size()) - at - ref.size()));
+        double x = 0, y = 0;
+        char comma = 0;
+        int n = 0;
+        while (points >> x >> comma >> y) {
+            EXPECT_TRUE(x >= 0 && x <= 900 && y >= 0) << x << "," << y;
+            ++n;
+        }
+        EXPECT_EQ(n, 2);
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 2);
 }
 
 }  // namespace

@@ -92,10 +92,9 @@ protected:
         transcript().set_stream(nullptr);
         if (console_ != nullptr)
             std::fclose(console_);
-        std::remove(path_.c_str());
         reset();
     }
-    std::string path_ = ::testing::TempDir() + "host-memory-" + std::to_string(getpid()) + "-" + GetParam().name + ".ses";
+    std::string path_ = scratch(std::string(GetParam().name) + ".ses");
     std::FILE *console_ = nullptr;
 };
 

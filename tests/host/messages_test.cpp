@@ -16,10 +16,9 @@ protected:
         return m.empty() ? "" : m.back();
     }
     // A message directory of the test's own, made the host's.
-    static std::string message_dir(const std::string &name)
+    std::string message_dir(const std::string &name)
     {
-        std::string dir = ::testing::TempDir() + name;
-        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::string dir = scratch_dir(name);
         vyx::host::config().message_dir = dir;
         return dir;
     }

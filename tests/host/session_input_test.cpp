@@ -23,10 +23,6 @@ protected:
             return "(no answer: " + error() + ")";
         return to_utf8(buf);
     }
-    std::string scratch(const std::string &name) const
-    {
-        return ::testing::TempDir() + "session-input-" + std::to_string(getpid()) + "-" + name;
-    }
 };
 
 // A line refused when the session is read, with the place and what is wrong.
@@ -155,8 +151,7 @@ TEST_F(SessionInput, AnswersAreCheckedWhenTheSessionIsRead)
 
 TEST_F(SessionInput, ASessionFileIsReadWithALimit)
 {
-    const std::string dir = scratch("dir");
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string dir = scratch_dir("dir");
     const struct {
         std::string path;
         std::string error;
@@ -177,8 +172,7 @@ TEST_F(SessionInput, ASessionFileIsReadWithALimit)
 
 TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)
 {
-    const std::string dir = scratch("expect");
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string dir = scratch_dir("expect");
     const std::string log = dir + "/log.txt";
     {
         // A match across the chunks the file is read in.

@@ -124,16 +124,18 @@ TEST_F(Displays, TheMatricesAreTheSessionsAndTheInformationWindowShowsTheFile)
     double view_factor = std::sqrt(v[0][0] * v[0][0] + v[1][0] * v[1][0] + v[2][0] * v[2][0]);
     EXPECT_DOUBLE_EQ(20.0 / (w[0][0] * view_factor), 20.0);
 
-    const char *name = "hostmodel_info.inf";
+    const std::string path = scratch("info.inf");
+    const char *name = path.c_str();
     {
         std::ofstream f(name);
         f << "\t Product:  Norvel VyxoraTEXT\n Text     : NORVEL\n";
     }
-    char16_t wname[64];
+    char16_t wname[512];
+    ASSERT_LT(path.size(), 500u);
     ProStringToWstring(wname, name);
     ProInfoWindowSize size{27, 80};
     ASSERT_EQ(ProInfoWindowDisplay(wname, nullptr, &size), PRO_TK_NO_ERROR);
-    EXPECT_TRUE(transcript_has("info window: hostmodel_info.inf (27 x 80)"));
+    EXPECT_TRUE(transcript_has("info window: " + path + " (27 x 80)"));
     EXPECT_TRUE(transcript_has("info: \t Product:  Norvel VyxoraTEXT"));
     EXPECT_TRUE(transcript_has("info:  Text     : NORVEL"));
     std::remove(name);
@@ -181,8 +183,10 @@ TEST_F(Displays, ThePictureDrawsSectionsWithTheirDimensionsAndTheObjects)
     EXPECT_EQ(render_svg(model(), false).find(">17.5</text>"), std::string::npos);
 
     std::string error, png;
-    ASSERT_TRUE(render_file(model(), "hostmodel_picture.svg", true, error, png)) << error;
-    std::remove("hostmodel_picture.svg");
+    const std::string picture = scratch("picture.svg");
+    scratch("picture.png");   // beside it where rsvg-convert is installed
+    ASSERT_TRUE(render_file(model(), picture, true, error, png)) << error;
+    std::remove(picture.c_str());
     if (!png.empty())
         std::remove(png.c_str());
     EXPECT_FALSE(render_file(model(), "/nonexistent-dir/x.svg", true, error, png));

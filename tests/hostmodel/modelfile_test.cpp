@@ -83,7 +83,7 @@ protected:
 TEST_F(ModelFiles, SaveThenLoadGivesTheSameModel)
 {
     int id = build();
-    const std::string path = "hostmodel_roundtrip.json";
+    const std::string path = scratch("roundtrip.json");
     std::string error;
     ASSERT_TRUE(save_model(model(), path, error)) << error;
     std::string first = read_file(path);
@@ -150,7 +150,7 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
         {"too deeply nested", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
     };
     for (const Case &c : cases) {
-        const std::string path = "hostmodel_bad.json";
+        const std::string path = scratch("bad.json");
         write_file(path, c.text);
         Model *before = &model();
         std::string error;

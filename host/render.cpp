@@ -387,28 +387,30 @@ std::string render_svg(Model &m, bool dims)
             lo_y = std::min(lo_y, q.y);
             hi_y = std::max(hi_y, q.y);
         };
-        // The picture holds every entity of the section, the reference lines too: a reference
-        // beside the lettering, and the dimensions that end on it, must show.
-        bool only_references = true;
-        for (auto &s : p.strokes) {
-            only_references = only_references && s.cls == "ref";
-            for (auto &q : s.pts)
-                grow(q);
-        }
-        only_references = only_references && p.dots.empty() && p.labels.empty();
+        for (auto &s : p.strokes)
+            if (s.cls != "ref")
+                for (auto &q : s.pts)
+                    grow(q);
         for (auto &q : p.dots)
             grow(q);
         for (auto &l : p.labels)
             grow(l.at);
-        if (lo_x > hi_x) {   // nothing
-            lo_x = lo_y = -1;
-            hi_x = hi_y = 1;
-        } else if (!only_references) {   // some room around the drawing
-            double mx = std::max(hi_x - lo_x, hi_y - lo_y) * 0.06 + 1e-6;
+        if (lo_x <= hi_x) {   // some room around the drawing
+            double mx = std::max(hi_x - lo_x, hi_y - lo_y) * 0.15 + 1e-6;
             lo_x -= mx;
             hi_x += mx;
             lo_y -= mx;
             hi_y += mx;
+        }
+        // The picture holds every entity of the section, the reference lines too: a reference
+        // beside the lettering, and the dimensions that end on it, must show.
+        for (auto &s : p.strokes)
+            if (s.cls == "ref")
+                for (auto &q : s.pts)
+                    grow(q);
+        if (lo_x > hi_x) {   // nothing
+            lo_x = lo_y = -1;
+            hi_x = hi_y = 1;
         }
         for (auto &s : p.strokes)
             if (s.cls == "ref" && s.pts.size() == 2 && !s.label.empty())

@@ -68,7 +68,7 @@ namespace {
 
 using namespace vyx::host;
 
-const size_t session_size = 4u << 20;
+const size_t session_size = 2u << 20;
 
 struct Shape {
     const char *name;

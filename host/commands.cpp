@@ -5,6 +5,8 @@
 
 #include "ProErrorNames.h"
 
+#include <algorithm>
+
 
 namespace vyx::host {
 
@@ -51,14 +53,17 @@ bool find_item(Model &m, const std::string &name, ProType &type, int &id)
 }
 
 // Looks for an entry from the session's cursor on; moves the cursor past it when found.
+// What lies behind the cursor no expect line reads again: the transcript may forget it.
 bool find_from_cursor(const std::function<bool(const TranscriptEntry &)> &match, bool move)
 {
-    auto &entries = transcript().entries();
+    Transcript &t = transcript();
     size_t &cursor = session().transcript_cursor;
-    for (size_t i = cursor; i < entries.size(); ++i)
-        if (match(entries[i])) {
-            if (move)
+    for (size_t i = std::max(cursor, t.first()); i < t.end(); ++i)
+        if (match(t.entry(i))) {
+            if (move) {
                 cursor = i + 1;
+                t.forget_before(cursor);
+            }
             return true;
         }
     return false;
@@ -66,11 +71,11 @@ bool find_from_cursor(const std::function<bool(const TranscriptEntry &)> &match,
 
 std::string recent(const std::string &kind)
 {
-    auto &entries = transcript().entries();
+    const Transcript &t = transcript();
     std::string out;
     int n = 0;
-    for (size_t i = entries.size(); i > session().transcript_cursor && n < 5; --i) {
-        const auto &e = entries[i - 1];
+    for (size_t i = t.end(); i > std::max(session().transcript_cursor, t.first()) && n < 5; --i) {
+        const TranscriptEntry e = t.entry(i - 1);
         if (kind.empty() || e.kind == kind) {
             out = "\n    " + e.kind + ": " + e.text + out;
             ++n;
@@ -238,6 +243,7 @@ void expect_file(const Line &line)
 {
     need(line, 5, "expect file PATH contains|lacks \"TEXT\"");
     need_one_of(line.words[3], {"contains", "lacks"}, "expect file: contains or lacks");
+    file_name(line.words[2], "expect file");
     if (Session::only_checking())
         return;
     std::fflush(nullptr);   // the plug-in's log is buffered standard output
@@ -308,8 +314,11 @@ void register_core_commands()
         if (Session::only_checking())
             return;
         std::string text;
-        for (size_t i = 1; i < line.words.size(); ++i)
-            text += (i > 1 ? " " : "") + line.words[i];
+        for (size_t i = 1; i < line.words.size(); ++i) {
+            if (i > 1)
+                text += ' ';
+            text += line.words[i];
+        }
         transcript().add("echo", text);
     });
     Session::add_command("mode", [](const Line &line) {
@@ -362,10 +371,10 @@ void register_core_commands()
         faults().set_trace(line.words[1] == "on");
     });
     Session::add_command("expect", run_expect);
-    Session::add_expect("message", [](const Line &l) { expect_message(l, true); });
-    Session::add_expect("no-message", [](const Line &l) { expect_message(l, false); });
-    Session::add_expect("transcript", [](const Line &l) { expect_transcript(l, true); });
-    Session::add_expect("no-transcript", [](const Line &l) { expect_transcript(l, false); });
+    Session::add_expect("message", [](const Line &l) { expect_message(l, true); }, true);
+    Session::add_expect("no-message", [](const Line &l) { expect_message(l, false); }, true);
+    Session::add_expect("transcript", [](const Line &l) { expect_transcript(l, true); }, true);
+    Session::add_expect("no-transcript", [](const Line &l) { expect_transcript(l, false); }, true);
     Session::add_expect("menu", expect_menu);
     Session::add_expect("button", expect_button);
     Session::add_expect("feature", expect_feature);

@@ -75,12 +75,131 @@ void reset()
 
 // ---- Transcript ---------------------------------------------------------------------------
 
+namespace {
+
+// What shown() escapes.
+bool control_byte(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7f;
+}
+
+const size_t transcript_chunk = 1u << 20;   // an entry larger than this has a chunk of its own
+
+void put_size(std::string &out, size_t n)
+{
+    while (n >= 0x80) {
+        out.push_back(static_cast<char>((n & 0x7f) | 0x80));
+        n >>= 7;
+    }
+    out.push_back(static_cast<char>(n));
+}
+
+size_t get_size(const std::string &in, size_t &at)
+{
+    size_t n = 0;
+    for (int shift = 0; at < in.size(); shift += 7) {
+        const unsigned char c = static_cast<unsigned char>(in[at++]);
+        n |= static_cast<size_t>(c & 0x7f) << shift;
+        if ((c & 0x80) == 0)
+            break;
+    }
+    return n;
+}
+
+}  // namespace
+
 void Transcript::add(const std::string &kind, const std::string &text, const std::string &key)
 {
-    entries_.push_back({kind, text, key});
     if (stream_ != nullptr) {
-        std::fprintf(stream_, "%s: %s\n", kind.c_str(), text.c_str());
+        // Written as it is shown, a run of plain bytes at a time: an entry may be as large as
+        // a session line, and is not copied for it.
+        std::fwrite(kind.data(), 1, kind.size(), stream_);
+        std::fwrite(": ", 1, 2, stream_);
+        size_t plain = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !control_byte(text[i]))
+                continue;
+            std::fwrite(text.data() + plain, 1, i - plain, stream_);
+            if (i < text.size()) {
+                const std::string escaped = shown(text.substr(i, 1));
+                std::fwrite(escaped.data(), 1, escaped.size(), stream_);
+            }
+            plain = i + 1;
+        }
+        std::fputc('\n', stream_);
         std::fflush(stream_);
+    }
+    if (wanted_ && !wanted_())
+        return;
+    size_t k = std::find(kinds_.begin(), kinds_.end(), kind) - kinds_.begin();
+    if (k == kinds_.size())
+        kinds_.push_back(kind);
+    std::string head;
+    put_size(head, k);
+    put_size(head, text.size());
+    put_size(head, key.size());
+    const size_t need = head.size() + text.size() + key.size();
+    if (chunks_.empty() || chunks_.back().size() + need > std::max(transcript_chunk, chunks_.back().capacity())) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(transcript_chunk, need));
+    }
+    std::string &chunk = chunks_.back();
+    const std::uint64_t chunk_number = first_chunk_ + chunks_.size() - 1;
+    at_.push_back(chunk_number << 32 | chunk.size());
+    chunk += head;
+    chunk += text;
+    chunk += key;
+}
+
+TranscriptEntry Transcript::entry(size_t number) const
+{
+    TranscriptEntry e;
+    if (number < first_ || number >= end())
+        return e;
+    const std::uint64_t at = at_[number - first_];
+    const std::string &chunk = chunks_[(at >> 32) - first_chunk_];
+    size_t pos = at & 0xffffffffu;
+    const size_t k = get_size(chunk, pos);
+    const size_t text_size = get_size(chunk, pos);
+    const size_t key_size = get_size(chunk, pos);
+    e.kind = kinds_[k];
+    e.text = chunk.substr(pos, text_size);
+    e.key = chunk.substr(pos + text_size, key_size);
+    return e;
+}
+
+bool Transcript::has(const std::string &part) const
+{
+    for (auto &e : entries())
+        if (e.contains(part))
+            return true;
+    return false;
+}
+
+void Transcript::clear()
+{
+    wanted_ = nullptr;
+    kinds_.clear();
+    chunks_.clear();
+    first_chunk_ = 0;
+    at_.clear();
+    first_ = 0;
+}
+
+void Transcript::forget_before(size_t number)
+{
+    if (!wanted_)
+        return;
+    while (first_ < number && !at_.empty()) {
+        at_.pop_front();
+        ++first_;
+    }
+    // The chunks in front of the first entry kept (all of them when none is) are free.
+    const size_t keep_from = at_.empty() ? first_chunk_ + chunks_.size() : static_cast<size_t>(at_.front() >> 32);
+    while (first_chunk_ < keep_from && !chunks_.empty()) {
+        chunks_.pop_front();
+        ++first_chunk_;
     }
 }
 
@@ -88,6 +207,12 @@ Transcript &transcript()
 {
     static Transcript instance;
     return instance;
+}
+
+void show_transcript_on(std::FILE *console)
+{
+    transcript().set_stream(console);
+    transcript().keep_only_while([] { return session().transcript_ahead(); });
 }
 
 // ---- Faults -------------------------------------------------------------------------------
@@ -270,6 +395,24 @@ std::string quoted(const std::string &s)
         out.push_back(c);
     }
     out.push_back('"');
+    return out;
+}
+
+std::string shown(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (control_byte(c)) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
     return out;
 }
 

@@ -19,8 +19,11 @@
 
 #include "ProToolkit.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -64,27 +67,86 @@ struct TranscriptEntry {
     bool contains(const std::string &part) const { return (kind + ": " + text).find(part) != std::string::npos; }
 };
 
+// The entries are kept packed, a few bytes beside their text each, and numbered from the
+// first one ever added. A host that shows its transcript on a console may keep only what a
+// later expect line can still read (keep_only_while), and forget what lies behind the
+// session's cursor: so a session of millions of lines costs little more than its own text.
 class Transcript {
 public:
     void set_stream(std::FILE *stream) { stream_ = stream; }
     std::FILE *stream() const { return stream_; }
     void add(const std::string &kind, const std::string &text, const std::string &key = "");
-    const std::vector<TranscriptEntry> &entries() const { return entries_; }
+
+    // The numbers of the entries kept: first() up to, not including, end().
+    size_t first() const { return first_; }
+    size_t end() const { return first_ + at_.size(); }
+    TranscriptEntry entry(size_t number) const;   // number in [first(), end())
+
+    // The entries kept, in order, for reading them as a list.
+    class Entries {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = TranscriptEntry;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const TranscriptEntry *;
+            using reference = const TranscriptEntry &;
+            iterator(const Transcript *t, size_t number) : t_(t), number_(number) {}
+            // The entry stays valid until the iterator moves on.
+            const TranscriptEntry &operator*() const { return entry_ = t_->entry(number_); }
+            const TranscriptEntry *operator->() const { return &**this; }
+            iterator &operator++()
+            {
+                ++number_;
+                return *this;
+            }
+            bool operator==(const iterator &o) const { return number_ == o.number_; }
+            bool operator!=(const iterator &o) const { return number_ != o.number_; }
+
+        private:
+            const Transcript *t_;
+            size_t number_;
+            mutable TranscriptEntry entry_;
+        };
+        explicit Entries(const Transcript *t) : t_(t) {}
+        iterator begin() const { return {t_, t_->first()}; }
+        iterator end() const { return {t_, t_->end()}; }
+        size_t size() const { return t_->end() - t_->first(); }
+        bool empty() const { return size() == 0; }
+        TranscriptEntry operator[](size_t i) const { return t_->entry(t_->first() + i); }
+        TranscriptEntry back() const { return t_->entry(t_->end() - 1); }
+
+    private:
+        const Transcript *t_;
+    };
+    Entries entries() const { return Entries(this); }
+
     // Whether an entry holds text.
-    bool has(const std::string &part) const
-    {
-        for (auto &e : entries_)
-            if (e.contains(part))
-                return true;
-        return false;
-    }
-    void clear() { entries_.clear(); }
+    bool has(const std::string &part) const;
+    // Forgets every entry and the keeping rule.
+    void clear();
+    // From now on an entry is kept only while wanted() answers true, and forget_before drops
+    // the entries in front of a number. Without it (tests) every entry is kept.
+    void keep_only_while(std::function<bool()> wanted) { wanted_ = std::move(wanted); }
+    void forget_before(size_t number);
 
 private:
     std::FILE *stream_ = nullptr;
-    std::vector<TranscriptEntry> entries_;
+    std::function<bool()> wanted_;
+    // An entry is packed into a chunk as: kind index, text size, key size (each a base-128
+    // number), then text and key. at_ holds each kept entry's chunk number (upper 32 bits)
+    // and offset in it; chunks are numbered from the first ever made.
+    std::vector<std::string> kinds_;
+    std::deque<std::string> chunks_;
+    size_t first_chunk_ = 0;
+    std::deque<std::uint64_t> at_;
+    size_t first_ = 0;
 };
 Transcript &transcript();
+// The host's console: the transcript is written to it, and the host keeps in memory only the
+// entries that a later expect line of the session reads.
+void show_transcript_on(std::FILE *console);
 
 // ---- Faults -------------------------------------------------------------------------------
 class Faults {
@@ -147,7 +209,7 @@ struct SessionError : std::runtime_error {
 // A user event, consumed where the host waits.
 struct Event {
     enum Kind { Button, Pick, Type, Abort, Choose } kind;
-    Line line;
+    Line line;                        // where it stands: file, number and words (not the text)
     std::vector<std::string> args;    // button: menu, button; pick: name or "none" [, x, y, z]; choose: name
     std::string text;                 // type: the answer
     bool has_point = false;
@@ -161,8 +223,9 @@ class Session {
 public:
     // Registers a host-side line by its first word, or its first two words ("model load").
     static void add_command(const std::string &name, Command command);
-    // Registers an expect form by its first word after "expect".
-    static void add_expect(const std::string &form, Command command);
+    // Registers an expect form by its first word after "expect"; reads_transcript for a form
+    // that looks into the transcript entries from the session's cursor on.
+    static void add_expect(const std::string &form, Command command, bool reads_transcript = false);
     // Every host-side line is run once while the session is read, to check its words, and
     // calls this once they are checked, before it acts: true then, and the line returns
     // without acting. Lines whose check needs the host's state (a feature's name) check that
@@ -170,8 +233,8 @@ public:
     static bool only_checking();
 
     void load_file(const std::string &path);                        // throws SessionError
-    void load_text(const std::string &text, const std::string &name = "session");
-    bool loaded() const { return !lines_.empty() || !source_.empty(); }
+    void load_text(std::string text, const std::string &name = "session");
+    bool loaded() const { return !text_.empty() || !front_.empty() || !source_.empty(); }
     // Puts a host-side line in front of the lines not yet run (a fault given on the command
     // line, say). Throws SessionError when it is no known host-side line.
     void add_line_in_front(const Line &line);
@@ -193,30 +256,39 @@ public:
 
     bool stopped() const { return stopped_; }
     const std::string &source() const { return source_; }   // the session file's name
-    bool ended() const { return next_ >= lines_.size(); }
+    bool ended() const { return front_.empty() && (last_begin_ == npos || read_ > last_begin_); }
     const std::string &error() const { return error_; }
-    size_t transcript_cursor = 0;     // where ordered expect lines look from
+    size_t transcript_cursor = 0;     // the entry number ordered expect lines look from
+    // Whether a line not yet run looks into the transcript (an expect message line, say).
+    bool transcript_ahead() const;
+    // The most words a session line may hold.
+    static constexpr size_t max_words = 4096;
 
 private:
+    static constexpr size_t npos = std::string::npos;
     bool run_host_line(const Line &line);
-    // A line of one of the texts: texts_[0] the session's (its name and text), then the lines
-    // put in front.
-    struct StoredLine {
-        size_t text;
-        size_t begin;
-        size_t size;
-        int number;
-    };
-    Line line_at(size_t index) const;
+    // The next line that holds words (those put in front first); false at the end. from_front
+    // says where it came from, so that put_back can return it.
+    bool take_line(Line &line, bool &from_front);
+    void put_back(Line line, bool from_front, size_t read, int number);
+    Line text_line(size_t begin, int number) const;
+    // The session keeps its text whole and reads it a line at a time as it runs, so that its
+    // memory is that of the text, however many lines it has.
     std::string source_;
-    std::vector<std::pair<std::string, std::string>> texts_;
-    std::vector<StoredLine> lines_;
-    size_t next_ = 0;
+    std::string text_;
+    size_t read_ = 0;                  // where the next line of text_ begins
+    int read_number_ = 0;              // the number of the line read last
+    size_t last_begin_ = npos;         // the last line that holds words: where it begins
+    int last_number_ = 0;              // and its number
+    size_t last_transcript_expect_ = npos;   // the last line that looks into the transcript
+    std::deque<Line> front_;           // lines put in front of those not yet run
     bool stopped_ = false;
     std::string error_;
 };
 Session &session();
 
+// Whether a line's first word makes it a user event (button, pick, type, abort, choose).
+bool event_keyword(const std::string &word);
 // Parses an event line; nothing when the line is a host-side line. Throws SessionError.
 std::optional<Event> parse_event(const Line &line);
 
@@ -225,6 +297,8 @@ int parse_status(const std::string &word);
 // Parses a number; throws SessionError naming what.
 double parse_double(const std::string &word, const std::string &what);
 long parse_long(const std::string &word, const std::string &what);
+// A file name of a session line; throws SessionError naming what for an empty one.
+const std::string &file_name(const std::string &word, const std::string &what);
 
 // ---- Input files --------------------------------------------------------------------------
 // Reads a whole file, or what an open descriptor gives, of at most limit bytes. False, with a
@@ -236,6 +310,8 @@ bool read_bounded_fd(int fd, const std::string &name, const std::string &what, s
                      std::string &error);
 // Whether two paths name one existing file (through links and other names alike).
 bool same_file(const std::string &a, const std::string &b);
+// Whether a path names the file an open descriptor reads (standard input redirected from it).
+bool same_file(const std::string &path, int fd);
 // Whether a file of at most limit bytes holds part, read a chunk at a time. False, with the
 // message, when it cannot be read or is larger.
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error);
@@ -255,6 +331,9 @@ std::string to_utf8(const std::u16string &wide);
 std::string lower(std::string s);
 bool iequal(const std::string &a, const std::string &b);
 std::string quoted(const std::string &s);   // "s" with quotes and backslashes escaped
+// s as a console shows it safely: every control byte but the tab (a zero byte, an escape that
+// a terminal would act on, a line break inside one line) as \xHH.
+std::string shown(const std::string &s);
 
 // ---- Arrays -------------------------------------------------------------------------------
 // Host-owned arrays (the picks of ProSelect, say): the add-in may read them but ProArrayFree

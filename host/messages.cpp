@@ -341,16 +341,28 @@ ProError read_number(const T *range, T *value, const char *kind)
         errno = 0;
         T v{};
         bool ok;
+        // A number too large or too small to be held is a number all the same: out of range.
+        std::string range_fault;
         if constexpr (std::is_same_v<T, int>) {
             long l = std::strtol(t.c_str(), &end, 10);
-            ok = *end == '\0' && errno == 0 && l >= INT32_MIN && l <= INT32_MAX;
+            ok = *end == '\0';
+            if (ok && (errno == ERANGE || l < INT32_MIN || l > INT32_MAX))
+                range_fault = "out of range";
             v = static_cast<int>(l);
         } else {
             v = std::strtod(t.c_str(), &end);
-            ok = *end == '\0' && errno == 0 && std::isfinite(v);
+            ok = *end == '\0' && !std::isnan(v);
+            if (ok && errno == ERANGE)
+                range_fault = std::string("out of range (") + (std::fabs(v) < 1 ? "too small" : "too large") + ")";
+            else if (ok && !std::isfinite(v))
+                range_fault = "not a finite number";
         }
         if (!ok) {
             ask_again("\"" + t + "\" is not " + (std::is_same_v<T, int> ? "a whole number" : "a number"));
+            continue;
+        }
+        if (!range_fault.empty()) {
+            ask_again("\"" + t + "\" is " + range_fault);
             continue;
         }
         if (range != nullptr && (v < range[0] || v > range[1])) {
@@ -434,9 +446,14 @@ extern "C" ProError ProMessageStringRead(int max_len, char16_t *buffer)
         transcript().add("input", "(nothing)");
         return PRO_TK_GENERAL_ERROR;
     }
-    std::u16string w = to_u16(ev->text);
     // The input field holds max_len - 1 characters; a longer answer is cut at a whole character.
+    // Only the front of an answer that cannot fit is converted (at most four bytes make one
+    // or two units): the answer may be as long as the session.
     size_t room = static_cast<size_t>(max_len) - 1;
+    size_t bytes = std::min(ev->text.size(), (room + 2) * 4);
+    while (bytes < ev->text.size() && bytes > 0 && (static_cast<unsigned char>(ev->text[bytes]) & 0xC0) == 0x80)
+        --bytes;   // not inside a character
+    std::u16string w = to_u16(ev->text.substr(0, bytes));
     if (w.size() > room) {
         size_t n = room;
         if (n > 0 && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF)

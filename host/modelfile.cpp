@@ -18,6 +18,7 @@
 #include <climits>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -762,7 +763,35 @@ public:
                 throw Bad(t.first + ".tree: " + check.faults.front().second);
             if (check.section != f.section)
                 throw Bad(t.first + ".tree: element 458 does not name the feature's section");
+            // This host makes features from trees only as datum curves, and their section's
+            // frame is the one the tree sets: a file that says otherwise would load a feature
+            // whose redefinition moves its section.
+            if (f.type != FEAT_DATUM_CURVE)
+                throw Bad(t.first + ".type: " + std::to_string(f.type) + ", and the tree makes a datum curve (" +
+                          std::to_string(FEAT_DATUM_CURVE) + ")");
+            tree_frame(f.section->frame, check, t.first + ".section.frame");
         }
+    }
+
+    // The section's frame against the sketch setup of the feature's tree, field by field.
+    static void tree_frame(const SecFrame &frame, const TreeCheck &tree, const std::string &at)
+    {
+        if (!frame.set)
+            throw Bad(at + ": none, and the tree's element " + std::to_string(ELEM_SKETCH_SETUP) + " sets one");
+        const struct {
+            const char *field;
+            int element;
+            int is, says;
+        } pairs[] = {
+            {"plane", ELEM_SKETCH_PLANE, frame.plane, tree.plane},
+            {"view_dir", ELEM_VIEW_DIR, frame.view_dir, tree.view_dir},
+            {"orient", ELEM_ORIENT, frame.orient, tree.orient},
+            {"reference", ELEM_ORIENT_REF, frame.reference, tree.reference},
+        };
+        for (const auto &p : pairs)
+            if (p.is != p.says)
+                throw Bad(at + "." + p.field + ": " + std::to_string(p.is) + ", and the tree's element " +
+                          std::to_string(p.element) + " says " + std::to_string(p.says));
     }
 
 private:
@@ -843,6 +872,28 @@ std::string strip_exception_prefix(const std::string &what)
             return what.substr(close + 2);
     }
     return what;
+}
+
+// JSON text holds no control byte but tab, line feed and carriage return, in a string or out
+// of one. False for a text that does, with the first such byte and its line and column.
+bool json_text(const std::string &text, std::string &first)
+{
+    size_t line = 1, column = 1;
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            char b[64];
+            std::snprintf(b, sizeof b, "a byte 0x%02x at %zu:%zu", c, line, column);
+            first = b;
+            return false;
+        }
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -951,6 +1002,13 @@ std::unique_ptr<Model> model_from_text(const std::string &text, const std::strin
         error = name + ": the file is empty";
         return nullptr;
     }
+    // The parser takes a zero byte for the end of its input and would call a binary file cut
+    // short at its first byte; a byte JSON text never holds says what the file is.
+    std::string binary;
+    if (!json_text(text, binary)) {
+        error = name + ": not a model file: not JSON text (" + binary + ")";
+        return nullptr;
+    }
     json doc;
     TextPlaces places;
     try {
@@ -1025,6 +1083,7 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 3)
                                   throw SessionError("usage: model load FILE");
+                              file_name(line.words[2], "model load");
                               if (Session::only_checking())
                                   return;
                               std::string error;
@@ -1036,6 +1095,7 @@ const bool commands_registered =
                           [](const Line &line) {
                               if (line.words.size() != 2)
                                   throw SessionError("usage: save FILE");
+                              file_name(line.words[1], "save");
                               if (Session::only_checking())
                                   return;
                               // The session is read already, but the user's file would be lost.

@@ -35,6 +35,10 @@ bool read_bounded_fd(int fd, const std::string &name, const std::string &what, s
         error = name + ": is a directory, not " + what;
         return false;
     }
+    // A regular file's text is given its room at once rather than grown by doubling, which
+    // would leave as much again of the memory behind it.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<unsigned long long>(st.st_size) <= limit)
+        text.reserve(static_cast<size_t>(st.st_size));
     char chunk[1 << 16];
     for (;;) {
         ssize_t n = read(fd, chunk, sizeof chunk);
@@ -73,6 +77,12 @@ bool same_file(const std::string &a, const std::string &b)
 {
     struct stat sa {}, sb {};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool same_file(const std::string &path, int fd)
+{
+    struct stat sp {}, sf {};
+    return stat(path.c_str(), &sp) == 0 && fstat(fd, &sf) == 0 && sp.st_dev == sf.st_dev && sp.st_ino == sf.st_ino;
 }
 
 bool file_contains(const std::string &path, const std::string &part, size_t limit, bool &found, std::string &error)

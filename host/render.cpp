@@ -41,31 +41,6 @@ struct Stroke {
     std::string label;   // a reference line's name, drawn at its end
 };
 
-// Clips the segment a-b to the box; false when nothing of it is inside.
-bool clip(P2 &a, P2 &b, double lx, double ly, double hx, double hy)
-{
-    double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - lx, hx - a.x, a.y - ly, hy - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        double r = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
-            return false;
-    }
-    P2 na{a.x + t0 * dx, a.y + t0 * dy}, nb{a.x + t1 * dx, a.y + t1 * dy};
-    a = na;
-    b = nb;
-    return true;
-}
-
 struct Label {
     P2 at;
     std::string text;
@@ -420,28 +395,26 @@ std::string render_svg(Model &m, bool dims)
             grow(q);
         for (auto &l : p.labels)
             grow(l.at);
-        if (lo_x > hi_x) {   // only reference lines, or nothing
-            for (auto &s : p.strokes)
-                for (auto &q : s.pts)
-                    grow(q);
-        } else {             // some room around the drawing, where the reference lines show
+        if (lo_x <= hi_x) {   // some room around the drawing
             double mx = std::max(hi_x - lo_x, hi_y - lo_y) * 0.15 + 1e-6;
             lo_x -= mx;
             hi_x += mx;
             lo_y -= mx;
             hi_y += mx;
         }
-        if (lo_x > hi_x) {
+        // The picture holds every entity of the section, the reference lines too: a reference
+        // beside the lettering, and the dimensions that end on it, must show.
+        for (auto &s : p.strokes)
+            if (s.cls == "ref")
+                for (auto &q : s.pts)
+                    grow(q);
+        if (lo_x > hi_x) {   // nothing
             lo_x = lo_y = -1;
             hi_x = hi_y = 1;
         }
         for (auto &s : p.strokes)
-            if (s.cls == "ref" && s.pts.size() == 2) {
-                if (!clip(s.pts[0], s.pts[1], lo_x, lo_y, hi_x, hi_y))
-                    s.pts.clear();
-                else if (!s.label.empty())
-                    p.labels.push_back({s.pts[1], s.label, "reflabel"});
-            }
+            if (s.cls == "ref" && s.pts.size() == 2 && !s.label.empty())
+                p.labels.push_back({s.pts[1], s.label, "reflabel"});
         double span = std::max({hi_x - lo_x, hi_y - lo_y, 1e-9});
         double k = (width - 2 * margin) / std::max(hi_x - lo_x, span * 0.25);
         double h = (hi_y - lo_y) * k;

@@ -22,7 +22,8 @@ const char *const host_build = "vyxhost-1";
 void report(const RunOptions &o, const std::string &text)
 {
     std::FILE *out = o.errors != nullptr ? o.errors : stderr;
-    std::fprintf(out, "vyxhost: %s\n", text.c_str());
+    const std::string line = "vyxhost: " + shown(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fflush(out);
 }
 
@@ -31,7 +32,7 @@ void report(const RunOptions &o, const std::string &text)
 int run_host(const RunOptions &o)
 {
     reset();
-    transcript().set_stream(o.console);
+    show_transcript_on(o.console);
     faults().set_trace(o.trace);
     config().text_dir = o.text_dir;
     config().pt_modeler = o.pt_modeler;
@@ -42,7 +43,7 @@ int run_host(const RunOptions &o)
             std::string text, error;
             if (!read_bounded_fd(STDIN_FILENO, "<stdin>", "the session", max_session_size, text, error))
                 throw SessionError(error);
-            session().load_text(text, "<stdin>");
+            session().load_text(std::move(text), "<stdin>");
         } else {
             session().load_file(o.session);
         }

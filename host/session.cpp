@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <set>
 
 namespace vyx::host {
 
@@ -26,6 +27,13 @@ std::map<std::string, Command> &expect_table()
 {
     static std::map<std::string, Command> table;
     return table;
+}
+
+// The expect forms that look into the transcript.
+std::set<std::string> &transcript_forms()
+{
+    static std::set<std::string> forms;
+    return forms;
 }
 
 void ensure_core()
@@ -85,10 +93,15 @@ std::vector<std::string> words_of(const std::string &text, size_t start, size_t 
         }
         if (c == '#')
             break;
+        // A word is made at its size, not grown a byte at a time: it may be as long as the session.
         std::string word;
         if (c == '"') {
             ++i;
             bool closed = false;
+            size_t close = i;
+            while (close < n && text[close] != '"')
+                close += text[close] == '\\' && close + 1 < n ? 2 : 1;
+            word.reserve(close - i);
             while (i < n) {
                 char d = text[i++];
                 if (d == '\\' && i < n) {
@@ -104,11 +117,13 @@ std::vector<std::string> words_of(const std::string &text, size_t start, size_t 
             if (!closed)
                 throw std::runtime_error("a quote is not closed");
         } else {
+            const size_t begin = i;
             while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n' &&
                    text[i] != '"')
-                word.push_back(text[i++]);
+                ++i;
+            word.assign(text, begin, i - begin);
         }
-        words.push_back(word);
+        words.push_back(std::move(word));
         if (ends != nullptr)
             ends->push_back(i);
     }
@@ -123,15 +138,20 @@ std::string type_answer(const std::string &text)
     std::vector<std::string> first = words_of(text, 0, 1, &ends);
     if (first.empty())
         return "";
-    std::string rest = trim(text.substr(ends[0]));
-    if (!rest.empty() && rest[0] == '"') {
-        std::vector<std::string> w = words_of(rest, 0, SIZE_MAX, nullptr);
+    // Found by place rather than by copies: the answer may be as long as the session.
+    const char *const blanks = " \t\r\n";
+    const size_t begin = text.find_first_not_of(blanks, ends[0]);
+    if (begin == std::string::npos)
+        return "";
+    if (text[begin] == '"') {
+        std::vector<std::string> w = words_of(text, begin, 2, nullptr);
         if (w.size() != 1)
             throw SessionError("type takes one quoted text, or the rest of the line");
         return w[0];
     }
-    size_t hash = rest.find('#');
-    return trim(hash == std::string::npos ? rest : rest.substr(0, hash));
+    const size_t hash = text.find('#', begin);
+    const size_t last = text.find_last_not_of(blanks, hash == std::string::npos ? std::string::npos : hash - 1);
+    return last == std::string::npos || last < begin ? std::string() : text.substr(begin, last - begin + 1);
 }
 
 bool &checking_flag()
@@ -227,8 +247,14 @@ double parse_double(const std::string &word, const std::string &what)
     char *end = nullptr;
     errno = 0;
     double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    if (word.empty() || *end != '\0' || std::isnan(v))
         throw SessionError(what + ": '" + word + "' is not a number");
+    // A number whose size a double cannot hold is a number all the same: say which way it is
+    // out of range (strtod answers 0 or a tiny value for one too small, infinity for one too large).
+    if (errno == ERANGE)
+        throw SessionError(what + ": '" + word + "' is out of range (" + (std::fabs(v) < 1 ? "too small" : "too large") + ")");
+    if (!std::isfinite(v))
+        throw SessionError(what + ": '" + word + "' is not a finite number");
     return v;
 }
 
@@ -237,9 +263,23 @@ long parse_long(const std::string &word, const std::string &what)
     char *end = nullptr;
     errno = 0;
     long v = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno == ERANGE)
+    if (word.empty() || *end != '\0')
         throw SessionError(what + ": '" + word + "' is not a whole number");
+    if (errno == ERANGE)
+        throw SessionError(what + ": '" + word + "' is out of range");
     return v;
+}
+
+const std::string &file_name(const std::string &word, const std::string &what)
+{
+    if (word.empty())
+        throw SessionError(what + ": \"\" is no file name (the name is empty)");
+    return word;
+}
+
+bool event_keyword(const std::string &word)
+{
+    return word == "button" || word == "pick" || word == "type" || word == "abort" || word == "choose";
 }
 
 std::optional<Event> parse_event(const Line &line)
@@ -248,7 +288,14 @@ std::optional<Event> parse_event(const Line &line)
         return std::nullopt;
     const std::string &kw = line.words[0];
     const size_t n = line.words.size();
-    Event ev{Event::Abort, line, {}, {}};
+    if (!event_keyword(kw))
+        return std::nullopt;
+    // The event keeps its line's place and words; its text, which may be as long as the
+    // session, only as the answer of a type line.
+    Event ev{Event::Abort, {}, {}, {}};
+    ev.line.file = line.file;
+    ev.line.number = line.number;
+    ev.line.words = line.words;
     if (kw == "button") {
         if (n != 3)
             throw SessionError("button takes a menu and a button: button \"MENU\" \"BUTTON\"");
@@ -291,9 +338,13 @@ void Session::add_command(const std::string &name, Command command)
     command_table()[name] = std::move(command);
 }
 
-void Session::add_expect(const std::string &form, Command command)
+void Session::add_expect(const std::string &form, Command command, bool reads_transcript)
 {
     expect_table()[form] = std::move(command);
+    if (reads_transcript)
+        transcript_forms().insert(form);
+    else
+        transcript_forms().erase(form);
 }
 
 void Session::load_file(const std::string &path)
@@ -301,50 +352,71 @@ void Session::load_file(const std::string &path)
     std::string text, error;
     if (!read_bounded(path, "the session file", max_session_size, text, error))
         throw SessionError(error);
-    load_text(text, path);
+    load_text(std::move(text), path);
 }
 
 namespace {
 
-// The words of a session line; a type line keeps the rest of its line for the answer.
-std::vector<std::string> line_words(const std::string &raw)
+// The words of a session line; a type line keeps the rest of its line for the answer, which
+// is checked (a quoted answer must be one closed text) when the session is read.
+std::vector<std::string> line_words(const std::string &raw, bool check_answer = true)
 {
     std::vector<std::string> first = words_of(raw, 0, 1, nullptr);
     if (!first.empty() && first[0] == "type") {
-        type_answer(raw);   // a quoted answer must be one closed text
+        if (check_answer)
+            type_answer(raw);
         return first;
     }
-    return split_words(raw);
+    std::vector<std::string> words = words_of(raw, 0, Session::max_words + 1, nullptr);
+    if (words.size() > Session::max_words)
+        throw SessionError("more than " + std::to_string(Session::max_words) + " words in one line");
+    return words;
+}
+
+// The line of text that begins at begin, without its line break.
+std::string line_text(const std::string &text, size_t begin)
+{
+    size_t newline = text.find('\n', begin);
+    size_t stop = newline == std::string::npos ? text.size() : newline;
+    if (stop > begin && text[stop - 1] == '\r')
+        --stop;
+    return text.substr(begin, stop - begin);
+}
+
+// Where the line after the one that begins at begin begins.
+size_t next_line(const std::string &text, size_t begin)
+{
+    size_t newline = text.find('\n', begin);
+    return newline == std::string::npos ? text.size() : newline + 1;
+}
+
+bool reads_transcript(const Line &line)
+{
+    return line.words.size() >= 2 && line.words[0] == "expect" && transcript_forms().count(line.words[1]) != 0;
 }
 
 }  // namespace
 
-void Session::load_text(const std::string &text, const std::string &name)
+void Session::load_text(std::string text, const std::string &name)
 {
     ensure_core();
-    // The session keeps its text and where each line of it stands, and splits a line again
-    // when it runs: its memory stays a small multiple of the file's size.
-    std::vector<StoredLine> lines;
+    // Every line is checked now, its words and arguments, so that a bad one is found before
+    // anything runs; what the session keeps is its text and where its last lines stand.
+    size_t last_begin = npos, last_transcript_expect = npos;
+    int last_number = 0;
     int number = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t newline = text.find('\n', start);
-        size_t stop = newline == std::string::npos ? text.size() : newline;
+    for (size_t begin = 0; begin < text.size(); begin = next_line(text, begin)) {
         ++number;
         Line line;
         line.file = name;
         line.number = number;
-        const size_t begin = start;
-        line.text = text.substr(start, stop - start);
-        start = stop + 1;
-        if (!line.text.empty() && line.text.back() == '\r')
-            line.text.pop_back();
-        // Every line is checked now, its words and arguments, so that a bad one is found
-        // before anything runs.
+        line.text = line_text(text, begin);
         try {
             line.words = line_words(line.text);
             if (line.words.empty())
                 continue;
+            if (!event_keyword(line.words[0]))
+                std::string().swap(line.text);   // a host-side line is checked on its words
             if (!parse_event(line)) {
                 if (line.words[0] == "expect" && (line.words.size() < 2 || expect_table().count(line.words[1]) == 0))
                     throw SessionError("unknown expect form '" + (line.words.size() < 2 ? std::string() : line.words[1]) +
@@ -354,16 +426,22 @@ void Session::load_text(const std::string &text, const std::string &name)
         } catch (const std::exception &e) {
             throw SessionError(line.where() + ": " + e.what());
         }
-        lines.push_back({0, begin, line.text.size(), number});
+        last_begin = begin;
+        last_number = number;
+        if (reads_transcript(line))
+            last_transcript_expect = begin;
     }
-    texts_.clear();
-    texts_.push_back({name, text});
     source_ = name;
-    lines_ = std::move(lines);
-    next_ = 0;
+    text_ = std::move(text);
+    read_ = 0;
+    read_number_ = 0;
+    last_begin_ = last_begin;
+    last_number_ = last_number;
+    last_transcript_expect_ = last_transcript_expect;
+    front_.clear();
     stopped_ = false;
     error_.clear();
-    transcript_cursor = transcript().entries().size();
+    transcript_cursor = transcript().end();
 }
 
 void Session::add_line_in_front(const Line &line)
@@ -372,19 +450,58 @@ void Session::add_line_in_front(const Line &line)
     if (line.words.empty() || parse_event(line))
         throw SessionError("not a host-side line: " + line.text);
     check_host_line(line);
-    texts_.push_back({line.file, line.text});
-    lines_.insert(lines_.begin() + static_cast<long>(next_), StoredLine{texts_.size() - 1, 0, line.text.size(), line.number});
+    front_.push_back(line);
 }
 
-Line Session::line_at(size_t index) const
+Line Session::text_line(size_t begin, int number) const
 {
-    const StoredLine &at = lines_[index];
     Line line;
-    line.file = texts_[at.text].first;
-    line.number = at.number;
-    line.text = texts_[at.text].second.substr(at.begin, at.size);
-    line.words = line_words(line.text);   // checked when the session was read
+    line.file = source_;
+    line.number = number;
+    line.text = line_text(text_, begin);
+    line.words = line_words(line.text, false);   // checked when the session was read
+    // A host-side line runs on its words: its text, which may be as long as the session, is
+    // not kept beside them.
+    if (!line.words.empty() && !event_keyword(line.words[0]))
+        std::string().swap(line.text);
     return line;
+}
+
+bool Session::take_line(Line &line, bool &from_front)
+{
+    from_front = !front_.empty();
+    if (from_front) {
+        line = std::move(front_.front());
+        front_.pop_front();
+        return true;
+    }
+    while (read_ < text_.size()) {
+        const size_t begin = read_;
+        read_ = next_line(text_, begin);
+        ++read_number_;
+        line = text_line(begin, read_number_);
+        if (!line.words.empty())
+            return true;
+    }
+    return false;
+}
+
+void Session::put_back(Line line, bool from_front, size_t read, int number)
+{
+    if (from_front) {
+        front_.push_front(std::move(line));
+    } else {
+        read_ = read;
+        read_number_ = number;
+    }
+}
+
+bool Session::transcript_ahead() const
+{
+    for (const Line &line : front_)
+        if (reads_transcript(line))
+            return true;
+    return last_transcript_expect_ != npos && read_ <= last_transcript_expect_;
 }
 
 bool Session::run_host_line(const Line &line)
@@ -409,11 +526,17 @@ bool Session::run_host_line(const Line &line)
 
 bool Session::run_prologue()
 {
-    while (!stopped_ && next_ < lines_.size()) {
-        const Line line = line_at(next_);
-        if (parse_event(line) || line.words[0] == "expect")
+    while (!stopped_) {
+        const size_t read = read_;
+        const int number = read_number_;
+        Line line;
+        bool from_front = false;
+        if (!take_line(line, from_front))
             break;
-        ++next_;
+        if (parse_event(line) || line.words[0] == "expect") {
+            put_back(std::move(line), from_front, read, number);
+            break;
+        }
         if (!run_host_line(line))
             return false;
     }
@@ -422,9 +545,9 @@ bool Session::run_prologue()
 
 std::optional<Event> Session::next_event(const std::string &waiting_for)
 {
-    while (!stopped_ && next_ < lines_.size()) {
-        const Line line = line_at(next_);
-        ++next_;
+    Line line;
+    bool from_front = false;
+    while (!stopped_ && take_line(line, from_front)) {
         std::optional<Event> ev;
         try {
             ev = parse_event(line);
@@ -434,10 +557,18 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
         }
         if (ev) {
             // A type line's answer may hold quotes of its own: it is shown as it was taken.
-            const std::string shown = ev->kind != Event::Type ? trim(strip_comment(line.text))
-                                      : ev->text.empty()      ? std::string("type")
-                                                              : "type " + ev->text;
-            transcript().add("event", shown + "   (" + line.where() + ", " + waiting_for + ")");
+            const std::string place = "   (" + line.where() + ", " + waiting_for + ")";
+            std::string shown;
+            if (ev->kind != Event::Type) {
+                shown = trim(strip_comment(line.text));
+            } else {
+                std::string().swap(line.text);   // the answer holds what is needed of it
+                shown.reserve(5 + ev->text.size() + place.size());
+                shown = "type";
+                if (!ev->text.empty())
+                    (shown += ' ') += ev->text;
+            }
+            transcript().add("event", shown += place);
             return ev;
         }
         if (!run_host_line(line))
@@ -449,8 +580,9 @@ std::optional<Event> Session::next_event(const std::string &waiting_for)
 void Session::ran_out(const std::string &waiting_for)
 {
     // Named at the session's last line, so that one sees where the events ran out.
-    if (!lines_.empty() && lines_.back().text == 0)
-        stop(line_at(lines_.size() - 1), "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
+    if (last_begin_ != npos)
+        stop(text_line(last_begin_, last_number_),
+             "the session ends while the host waits for " + waiting_for + " (no line follows this one)");
     else
         stop("the session ends while the host waits for " + waiting_for);
 }

@@ -92,11 +92,15 @@ int main(int argc, char **argv)
     o.plugin = positional[0];
     o.session = npos == 2 ? positional[1] : "-";
     if (!transcript_file.empty()) {
-        // Opening the transcript empties its file: never the session or the plug-in.
+        // Opening the transcript empties its file: never the session or the plug-in. A session
+        // read from standard input is the file standard input is redirected from.
         using vyx::host::same_file;
-        if (same_file(transcript_file, o.session) || same_file(transcript_file, o.plugin)) {
+        const bool from_stdin = o.session == "-";
+        const bool is_session = from_stdin ? same_file(transcript_file, STDIN_FILENO) : same_file(transcript_file, o.session);
+        if (is_session || same_file(transcript_file, o.plugin)) {
             std::fprintf(stderr, "vyxhost: --transcript %s is the %s; the transcript would overwrite it\n",
-                         transcript_file.c_str(), same_file(transcript_file, o.session) ? "session file" : "plug-in");
+                         transcript_file.c_str(),
+                         !is_session ? "plug-in" : from_stdin ? "session (standard input)" : "session file");
             return vyx::host::RUN_USAGE;
         }
     }

@@ -41,9 +41,10 @@ TEST(CloseFailure, DoneReportsItAndReleasesThePathCopy) {
     TempDir dir;
     const std::string path = dir.write("a.ttf", namedFont());
     TTF_Font font;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
-    testing::internal::GetCapturedStderr();
+    {
+        fonttest::StderrCapture quiet;
+        ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
+    }
     testing::internal::CaptureStderr();
     failNextClose = true;
     const int result = TTF_done(&font);

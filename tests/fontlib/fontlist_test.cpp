@@ -291,9 +291,10 @@ TEST(FontName, EveryListedFontIsFoundAgain) {
         ASSERT_EQ(TTF_getFileFontName(&font, path.c_str(), &name), 1);
         EXPECT_EQ(wide(name), expected[i]);
         std::free(name);
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1) << path;
-        testing::internal::GetCapturedStderr();
+        {
+            fonttest::StderrCapture quiet;
+            ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1) << path;
+        }
         EXPECT_EQ(wide(TTF_getFullName(&font)), expected[i]);
         TTF_done(&font);
     }

@@ -27,10 +27,11 @@ namespace fonttest {
 
 class TempDir {
 public:
+    // A directory of its own (mkdtemp) in the test's temporary directory.
     TempDir() {
-        char pattern[] = "/tmp/fontlib_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "/tmp";
+        std::string pattern = testing::TempDir() + "fontlib_test_XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        path_ = made ? made : testing::TempDir();
     }
     ~TempDir() {
         std::error_code ignored;
@@ -48,6 +49,29 @@ public:
 
 private:
     std::string path_;
+};
+
+// Standard error captured while it lives. The capture ends however the scope is left, a
+// failed ASSERT included: a capture left open keeps gtest's capture file, and the next one
+// aborts the program (only one may exist), leaving every temporary directory behind.
+class StderrCapture {
+public:
+    StderrCapture() { testing::internal::CaptureStderr(); }
+    ~StderrCapture() { text(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // What standard error received; the capture ends at the first call.
+    const std::string& text() {
+        if (!done_) {
+            done_ = true;
+            text_ = testing::internal::GetCapturedStderr();
+        }
+        return text_;
+    }
+
+private:
+    bool done_ = false;
+    std::string text_;
 };
 
 // Number of file descriptors the process holds open: a font file left open shows here.

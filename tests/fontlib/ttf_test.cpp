@@ -1,5 +1,6 @@
 // The font file: the open and the close, the table loaders, the name strings, the error texts.
 // Tables of cases run each case as a test of its own, named after its row.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,9 +52,10 @@ TEST(FontFile, DoneReleasesEverythingAndClosesTheFile) {
     const std::string path = dir.write("a.ttf", smallFont().build());
     const int descriptors = fonttest::openDescriptors();
     TTF_Font font;
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
-    testing::internal::GetCapturedStderr();
+    {
+        fonttest::StderrCapture quiet;
+        ASSERT_EQ(TTF_initialize(&font, path.c_str()), 1);
+    }
     EXPECT_EQ(fonttest::openDescriptors(), descriptors + 1);  // the font file, open until the close
     EXPECT_EQ(TTF_done(&font), 1);
     EXPECT_EQ(fonttest::openDescriptors(), descriptors);
@@ -454,6 +456,21 @@ TEST(FontFile, ALowerCasedNameFindsTheFile) {
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(wide(TTF_getFullName(&font)), u"Test Regular");
     EXPECT_EQ(TTF_done(&font), 1);
+}
+
+// A capture that an assertion leaves is ended all the same, so that gtest removes its capture
+// file and the next capture can begin (gtest aborts the program while one is still open).
+void failInsideACapture() {
+    fonttest::StderrCapture quiet;
+    std::fputs("swallowed", stderr);
+    ASSERT_TRUE(false) << "failed inside the capture";
+}
+
+TEST(TestHelpers, ACaptureEndsWhenAnAssertionFailsInsideIt) {
+    EXPECT_FATAL_FAILURE(failInsideACapture(), "failed inside the capture");
+    fonttest::StderrCapture next;
+    std::fputs("seen", stderr);
+    EXPECT_EQ(next.text(), "seen");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
-// A fresh stand-in host for each test, with the shipped message and menu files, and a session
-// given as text.
+// A fresh stand-in host for each test, with the shipped message and menu files, a session
+// given as text, and scratch files of the test's own in the temporary directory.
 
 #include "host.h"
 #include "menus.h"
 #include "model.h"
+#include "scratch.h"
 #include "selection.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ protected:
         vyx::host::config().message_dir = std::string(VYX_TEXT_DIR) + "/usascii";
         vyx::host::config().menu_dir = std::string(VYX_TEXT_DIR) + "/usascii/menus";
     }
+    // A scratch path of the test's own in the temporary directory (not made), removed when
+    // the test ends; scratch_dir makes it a directory.
+    std::string scratch(const std::string &name) { return scratch_.path(name); }
+    std::string scratch_dir(const std::string &name) { return scratch_.dir(name); }
 
     // The user's part of the test: a session's lines.
     void user(const std::string &lines) { vyx::host::session().load_text(lines, "test.ses"); }
@@ -50,4 +55,7 @@ protected:
     }
 
     bool transcript_has(const std::string &text) const { return vyx::host::transcript().has(text); }
+
+private:
+    hosttest::Scratch scratch_;
 };

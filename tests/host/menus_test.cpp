@@ -256,8 +256,7 @@ TEST_F(Menus, StringsSelectShowsHelpAndGivesTheChoice)
 
 TEST_F(Menus, MenuFilesAreCheckedLineByLine)
 {
-    std::string dir = ::testing::TempDir() + "menudir";
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::string dir = scratch_dir("menudir");
     config().menu_dir = dir;
     const struct {
         const char *text;

@@ -16,10 +16,9 @@ protected:
         return m.empty() ? "" : m.back();
     }
     // A message directory of the test's own, made the host's.
-    static std::string message_dir(const std::string &name)
+    std::string message_dir(const std::string &name)
     {
-        std::string dir = ::testing::TempDir() + name;
-        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::string dir = scratch_dir(name);
         vyx::host::config().message_dir = dir;
         return dir;
     }
@@ -216,6 +215,24 @@ TEST_F(Reads, AnAnswerOutsideTheRangeIsAskedAgain)
     user("type inf\ntype 4\n");
     ASSERT_EQ(ProMessageDoubleRead(nullptr, &size), PRO_TK_NO_ERROR);
     EXPECT_DOUBLE_EQ(size, 4);
+}
+
+TEST_F(Reads, ANumberTooSmallOrTooLargeToBeHeldIsOutOfRange)
+{
+    // A number all the same, so the answer says so rather than "not a number".
+    double d = 1;
+    user("type 1e-400\ntype -1e400\ntype 4\n");
+    ASSERT_EQ(ProMessageDoubleRead(nullptr, &d), PRO_TK_NO_ERROR);
+    EXPECT_DOUBLE_EQ(d, 4);
+    int i = 1;
+    user("type 99999999999\ntype 3\n");
+    ASSERT_EQ(ProMessageIntegerRead(nullptr, &i), PRO_TK_NO_ERROR);
+    EXPECT_EQ(i, 3);
+    auto input = entries("input");
+    ASSERT_EQ(input.size(), 3u);
+    EXPECT_EQ(input[0], "\"1e-400\" is out of range (too small); asked again");
+    EXPECT_EQ(input[1], "\"-1e400\" is out of range (too large); asked again");
+    EXPECT_EQ(input[2], "\"99999999999\" is out of range; asked again");
 }
 
 TEST_F(Reads, AnEmptyAnswerOrAnAbortLeavesTheValue)

@@ -274,7 +274,7 @@ TEST_F(Picks, HandlesOfAReplacedModelAreRefused)
 TEST_F(Picks, SelectionsDoNotSurviveANewOrLoadedModel)
 {
     for (const char *replace : {"model new", "model load"}) {
-        const std::string saved = ::testing::TempDir() + "picks-" + std::to_string(getpid()) + ".json";
+        const std::string saved = scratch("picks.json");
         user("save " + saved + "\npick FRONT\n" + replace + (std::string(replace) == "model load" ? " " + saved : "") +
              "\ntype x\n");
         ProSelection picked = nullptr, copy = nullptr;
@@ -304,7 +304,7 @@ namespace {
 TEST_F(Picks, AModelReplacedWhileAPickWaitsEndsThePick)
 {
     for (const char *replace : {"model new", "model load"}) {
-        const std::string saved = ::testing::TempDir() + "picks-wait-" + std::to_string(getpid()) + ".json";
+        const std::string saved = scratch("picks-wait.json");
         user("save " + saved + "\n" + replace + (std::string(replace) == "model load" ? " " + saved : "") +
              "\npick FRONT\n");
         ProSelection *sel = nullptr;

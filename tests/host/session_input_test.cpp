@@ -23,10 +23,6 @@ protected:
             return "(no answer: " + error() + ")";
         return to_utf8(buf);
     }
-    std::string scratch(const std::string &name) const
-    {
-        return ::testing::TempDir() + "session-input-" + std::to_string(getpid()) + "-" + name;
-    }
 };
 
 // A line refused when the session is read, with the place and what is wrong.
@@ -83,6 +79,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"QuotedKeywordOpenQuote", "\"type\" \"x\n", "test.ses:3: a quote is not closed"}),
     [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
+// A line of one word more than a line may hold.
+const char *too_many_words()
+{
+    static const std::string line = [] {
+        std::string t = "echo";
+        for (size_t i = 1; i <= Session::max_words; ++i)
+            t += " x";
+        return t + "\n";
+    }();
+    return line.c_str();
+}
+
+// A number a double or a long cannot hold is out of range, not "not a number"; an empty file
+// name is named as such; a line of more words than a line may hold is refused.
+INSTANTIATE_TEST_SUITE_P(
+    RangesAndNames, SessionBadLine,
+    ::testing::Values(
+        BadLine{"ParamTooSmall", "param GHOST size double 1e-400\n", "test.ses:3: param double: '1e-400' is out of range (too small)"},
+        BadLine{"ViewMatrixTooLarge", "view-matrix scale -1e400\n",
+                "test.ses:3: view-matrix scale: '-1e400' is out of range (too large)"},
+        BadLine{"PickPointInfinite", "pick FRONT at 0 inf 0\n", "test.ses:3: pick point: 'inf' is not a finite number"},
+        BadLine{"ExpectRepaintsTooLarge", "expect repaints 99999999999999999999\n",
+                "test.ses:3: expect repaints: '99999999999999999999' is out of range"},
+        BadLine{"SaveEmptyName", "save \"\"\n", "test.ses:3: save: \"\" is no file name (the name is empty)"},
+        BadLine{"ModelLoadEmptyName", "model load \"\"\n", "test.ses:3: model load: \"\" is no file name (the name is empty)"},
+        BadLine{"ExpectFileEmptyName", "expect file \"\" contains \"x\"\n",
+                "test.ses:3: expect file: \"\" is no file name (the name is empty)"},
+        BadLine{"TooManyWords", too_many_words(), "test.ses:3: more than 4096 words in one line"}),
+    [](const ::testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
+
 // The forms of a typed answer.
 struct TypedAnswer {
     const char *name;
@@ -125,8 +151,7 @@ TEST_F(SessionInput, AnswersAreCheckedWhenTheSessionIsRead)
 
 TEST_F(SessionInput, ASessionFileIsReadWithALimit)
 {
-    const std::string dir = scratch("dir");
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string dir = scratch_dir("dir");
     // A session of exactly the limit, and one of a byte more: a line to run, then a comment
     // that fills the file.
     const std::string at_limit = dir + "/at-limit.ses", over = dir + "/over.ses";
@@ -162,8 +187,7 @@ TEST_F(SessionInput, ASessionFileIsReadWithALimit)
 
 TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)
 {
-    const std::string dir = scratch("expect");
-    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string dir = scratch_dir("expect");
     const std::string log = dir + "/log.txt";
     {
         // A match across the chunks the file is read in.

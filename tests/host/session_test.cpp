@@ -188,6 +188,46 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     }
 }
 
+TEST_F(Sessions, TheConsoleShowsControlBytesEscaped)
+{
+    // A zero byte would cut the line, an escape sequence would act on the user's terminal: the
+    // console shows both as \xHH (a tab as it is), and the transcript keeps the text itself.
+    std::FILE *console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    transcript().set_stream(console);
+    using namespace std::string_literals;
+    user("echo a\0b \"\x1b[2J\x7f\tx\"\ntype x\n"s);
+    EXPECT_TRUE(session().run_prologue()) << error();
+    transcript().set_stream(nullptr);
+    std::rewind(console);
+    std::string shown;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, console)) > 0;)
+        shown.append(buf, n);
+    std::fclose(console);
+    EXPECT_EQ(shown, "echo: a\\x00b \\x1b[2J\\x7f\tx\n");
+    EXPECT_EQ(entries("echo"), std::vector<std::string>{"a\0b \x1b[2J\x7f\tx"s});
+}
+
+TEST_F(Sessions, AHostWithAConsoleKeepsOnlyWhatALaterExpectLineReads)
+{
+    // The console has every entry; in memory stay only those an expect line ahead may read:
+    // none behind a matched expect, none once no such line is ahead.
+    std::FILE *console = std::fopen("/dev/null", "w");
+    ASSERT_NE(console, nullptr);
+    show_transcript_on(console);
+    user("echo a\necho b\nexpect transcript \"echo: b\"\necho c\necho d\nexpect no-transcript \"echo: z\"\n"
+         "echo e\ntype x\n");
+    EXPECT_TRUE(session().run_prologue()) << error();
+    EXPECT_EQ(entries("echo"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(session().next_event("typed input").has_value()) << error();
+    EXPECT_EQ(entries("echo"), (std::vector<std::string>{"c", "d"}));
+    EXPECT_TRUE(entries("event").empty());
+    EXPECT_FALSE(stopped()) << error();
+    transcript().set_stream(nullptr);
+    std::fclose(console);
+}
+
 int probe_seen = 0;
 
 TEST_F(Sessions, ExtensionsRegisterTheirOwnLinesAndExpectForms)

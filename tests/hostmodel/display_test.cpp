@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -123,16 +124,18 @@ TEST_F(Displays, TheMatricesAreTheSessionsAndTheInformationWindowShowsTheFile)
     double view_factor = std::sqrt(v[0][0] * v[0][0] + v[1][0] * v[1][0] + v[2][0] * v[2][0]);
     EXPECT_DOUBLE_EQ(20.0 / (w[0][0] * view_factor), 20.0);
 
-    const char *name = "hostmodel_info.inf";
+    const std::string path = scratch("info.inf");
+    const char *name = path.c_str();
     {
         std::ofstream f(name);
         f << "\t Product:  Norvel VyxoraTEXT\n Text     : NORVEL\n";
     }
-    char16_t wname[64];
+    char16_t wname[512];
+    ASSERT_LT(path.size(), 500u);
     ProStringToWstring(wname, name);
     ProInfoWindowSize size{27, 80};
     ASSERT_EQ(ProInfoWindowDisplay(wname, nullptr, &size), PRO_TK_NO_ERROR);
-    EXPECT_TRUE(transcript_has("info window: hostmodel_info.inf (27 x 80)"));
+    EXPECT_TRUE(transcript_has("info window: " + path + " (27 x 80)"));
     EXPECT_TRUE(transcript_has("info: \t Product:  Norvel VyxoraTEXT"));
     EXPECT_TRUE(transcript_has("info:  Text     : NORVEL"));
     std::remove(name);
@@ -180,12 +183,43 @@ TEST_F(Displays, ThePictureDrawsSectionsWithTheirDimensionsAndTheObjects)
     EXPECT_EQ(render_svg(model(), false).find(">17.5</text>"), std::string::npos);
 
     std::string error, png;
-    ASSERT_TRUE(render_file(model(), "hostmodel_picture.svg", true, error, png)) << error;
-    std::remove("hostmodel_picture.svg");
+    const std::string picture = scratch("picture.svg");
+    scratch("picture.png");   // beside it where rsvg-convert is installed
+    ASSERT_TRUE(render_file(model(), picture, true, error, png)) << error;
+    std::remove(picture.c_str());
     if (!png.empty())
         std::remove(png.c_str());
     EXPECT_FALSE(render_file(model(), "/nonexistent-dir/x.svg", true, error, png));
     EXPECT_NE(error.find("/nonexistent-dir/x.svg"), std::string::npos);
+}
+
+TEST_F(Displays, ThePictureHoldsTheReferenceLinesBesideTheLettering)
+{
+    // Lettering far from both reference lines: each is drawn, labelled, inside the picture.
+    ProSection s = nullptr;
+    incomplete_feature(&s);
+    int t = 0, r = 0;
+    projections(s, t, r);
+    auto l = line(400, 300, 420, 310);
+    add_entity(s, &l);
+    const std::string svg = render_svg(model(), false);
+    EXPECT_NE(svg.find(">TOP (" + std::to_string(t) + ")</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">RIGHT (" + std::to_string(r) + ")</text>"), std::string::npos) << svg;
+    const std::string ref = "<polyline class=\"ref\" points=\"";
+    int drawn = 0;
+    for (size_t at = svg.find(ref); at != std::string::npos; at = svg.find(ref, at + 1)) {
+        std::istringstream points(svg.substr(at + ref.size(), svg.find('"', at + ref.size()) - at - ref.size()));
+        double x = 0, y = 0;
+        char comma = 0;
+        int n = 0;
+        while (points >> x >> comma >> y) {
+            EXPECT_TRUE(x >= 0 && x <= 900 && y >= 0) << x << "," << y;
+            ++n;
+        }
+        EXPECT_EQ(n, 2);
+        ++drawn;
+    }
+    EXPECT_EQ(drawn, 2);
 }
 
 }  // namespace

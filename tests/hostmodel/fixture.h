@@ -3,6 +3,7 @@
 // A fresh stand-in host for each test, and the pieces the add-in builds: selections of the
 // model's planes, the element tree of a text feature, a section with a frame.
 
+#include "../host/scratch.h"
 #include "display.h"
 #include "elemtree.h"
 #include "model.h"
@@ -21,6 +22,8 @@ protected:
     void TearDown() override { vyx::host::reset(); }
 
     vyx::host::Model &model() { return *vyx::host::current_model(); }
+    // A scratch path of the test's own in the temporary directory, removed when the test ends.
+    std::string scratch(const std::string &name) { return scratch_.path(name); }
     int surface_id(const std::string &name) { return model().surface_by_name(name)->id; }
 
     // A selection of a surface of the model, as the add-in would hold it.
@@ -215,4 +218,7 @@ protected:
     }
 
     bool transcript_has(const std::string &text) const { return vyx::host::transcript().has(text); }
+
+private:
+    hosttest::Scratch scratch_;
 };

@@ -85,7 +85,7 @@ protected:
 TEST_F(ModelFiles, SaveThenLoadGivesTheSameModel)
 {
     int id = build();
-    const std::string path = "hostmodel_roundtrip.json";
+    const std::string path = scratch("roundtrip.json");
     std::string error;
     ASSERT_TRUE(save_model(model(), path, error)) << error;
     std::string first = read_file(path);
@@ -135,7 +135,7 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
     } cases[] = {
         {"an empty file", "", "empty"},
         {"a truncated file", good.substr(0, good.size() / 2), "broken or cut short"},
-        {"no JSON at all", "PK\x03\x04 zip", "broken or cut short"},
+        {"no JSON at all", "PK\x03\x04 zip", "not JSON text"},
         {"foreign JSON", "{\"name\": \"something else\"}", "not a vyxhost model file"},
         {"another format", replaced("\"vyxhost-model\"", "\"other\""), "its format is \"other\""},
         {"a later version", replaced("\"version\": 1", "\"version\": 2"), "version 2"},
@@ -152,7 +152,7 @@ TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
         {"too deeply nested", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
     };
     for (const Case &c : cases) {
-        const std::string path = "hostmodel_bad.json";
+        const std::string path = scratch("bad.json");
         write_file(path, c.text);
         Model *before = &model();
         std::string error;
@@ -321,6 +321,45 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "not a model file (broken or cut short) at model.surfaces[1].radius: number overflow"}),
     [](const ::testing::TestParamInfo<Inconsistent> &i) { return std::string(i.param.name); });
+
+// A feature made from a tree is a datum curve whose section has the frame the tree sets.
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ModelFileRefusal,
+    ::testing::Values(
+        Inconsistent{"ACurveTreeInAFeatureOfAnotherType", [](nlohmann::json &j) { j["model"]["features"][4]["type"] = 923; },
+                     nullptr, "model.features[4].type: 923, and the tree makes a datum curve (949)"},
+        Inconsistent{"AnOrientationOtherThanTheTrees", [](nlohmann::json &j) { text_section(j)["frame"]["orient"] = 3; },
+                     nullptr, "model.features[4].section.frame.orient: 3, and the tree's element 454 says 1"},
+        Inconsistent{"AViewDirectionOtherThanTheTrees",
+                     [](nlohmann::json &j) { text_section(j)["frame"]["view_dir"] = -1; }, nullptr,
+                     "model.features[4].section.frame.view_dir: -1, and the tree's element 452 says 1"},
+        Inconsistent{"PlaneAndReferenceSwapped",
+                     [](nlohmann::json &j) {
+                         nlohmann::json &frame = text_section(j)["frame"];
+                         std::swap(frame["plane"], frame["reference"]);
+                     },
+                     nullptr, "model.features[4].section.frame.plane: 4, and the tree's element 451 says 2"},
+        Inconsistent{"NoFrameWhereTheTreeSetsOne", [](nlohmann::json &j) { text_section(j)["frame"] = nullptr; }, nullptr,
+                     "model.features[4].section.frame: none, and the tree's element 448 sets one"}),
+    [](const ::testing::TestParamInfo<Inconsistent> &i) { return std::string(i.param.name); });
+
+// A file that is not JSON text at all (a zero byte, a control byte) is named as such, not as
+// JSON cut short at its first byte.
+TEST_F(ModelFiles, AFileThatIsNotJsonTextIsNamedSo)
+{
+    const struct {
+        std::string text;
+        const char *says;
+    } cases[] = {
+        {std::string("\0\0\0\x01binary", 10), "m.json: not a model file: not JSON text (a byte 0x00 at 1:1)"},
+        {std::string("{\n \"format\": \"vyx\x1bhost-model\"}"), "m.json: not a model file: not JSON text (a byte 0x1b at 2:16)"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_EQ(model_from_text(c.text, "m.json", error), nullptr);
+        EXPECT_EQ(error, c.says);
+    }
+}
 
 TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
 {

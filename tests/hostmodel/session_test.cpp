@@ -31,6 +31,7 @@ TEST_F(ModelSession, AModelSavedInOneSessionIsLoadedInTheNext)
     ProSection s = nullptr;
     ProFeature f = incomplete_feature(&s);
     const std::string id = std::to_string(f.id);
+    const std::string saved = scratch("session.json"), broken = scratch("broken.json");
     EXPECT_EQ(run("param " + id + " VYXT_ID string VyxText\n"
                   "param " + id + " VYXT_SPACING double 4\n"
                   "expect param " + id + " VYXT_ID string VyxText\n"
@@ -41,11 +42,11 @@ TEST_F(ModelSession, AModelSavedInOneSessionIsLoadedInTheNext)
                   "expect element " + id + " 447/458 section\n"
                   "expect section " + id + " entities 0\n"
                   "expect insert-mode off\n"
-                  "save hostmodel_session.json\n"),
+                  "save " + saved + "\n"),
               "");
     // A fresh host: the model comes from the file.
     reset();
-    EXPECT_EQ(run("model load hostmodel_session.json\n"
+    EXPECT_EQ(run("model load " + saved + "\n"
                   "expect feature " + id + " incomplete\n"
                   "expect param " + id + " VYXT_SPACING double 4\n"
                   "param " + id + " VYXT_SPACING delete\n"
@@ -58,14 +59,12 @@ TEST_F(ModelSession, AModelSavedInOneSessionIsLoadedInTheNext)
         << e;
     // A broken model file stops the session with the file's message; the model stays.
     {
-        std::ofstream bad("hostmodel_broken.json");
+        std::ofstream bad(broken);
         bad << "{\"format\": \"vyxhost-model\", \"version\": 1, \"model\": {";
     }
-    e = run("model load hostmodel_broken.json\nexpect features 1\n");
-    EXPECT_NE(e.find("t.ses:1: hostmodel_broken.json: not a model file (broken or cut short)"), std::string::npos) << e;
+    e = run("model load " + broken + "\nexpect features 1\n");
+    EXPECT_NE(e.find("t.ses:1: " + broken + ": not a model file (broken or cut short)"), std::string::npos) << e;
     EXPECT_NE(model().feature(f.id), nullptr);
-    std::remove("hostmodel_broken.json");
-    std::remove("hostmodel_session.json");
 }
 
 TEST_F(ModelSession, InjectedSolverErrorsFailTheNextSolveOnly)
@@ -117,11 +116,11 @@ TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
     ProFeature f = incomplete_feature(&s);
     auto l = line(0, 0, 10, 0);
     add_entity(s, &l);
-    ASSERT_EQ(run("render hostmodel_session.svg\nexpect section " + std::to_string(f.id) + " entities 1\n"), "");
-    std::ifstream in("hostmodel_session.svg");
+    const std::string picture = scratch("session.svg");
+    scratch("session.png");   // beside it where rsvg-convert is installed
+    ASSERT_EQ(run("render " + picture + "\nexpect section " + std::to_string(f.id) + " entities 1\n"), "");
+    std::ifstream in(picture);
     ASSERT_TRUE(in.good());
-    std::remove("hostmodel_session.svg");
-    std::remove("hostmodel_session.png");
     struct Case {
         const char *line;
         const char *says;

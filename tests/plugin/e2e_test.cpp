@@ -309,6 +309,30 @@ TEST_F(HostRun, TheTranscriptNeverOverwritesTheSessionOrThePlugIn)
     EXPECT_NE(r.err.find("is the plug-in; the transcript would overwrite it"), std::string::npos) << r.err;
 }
 
+TEST_F(HostRun, TheTranscriptNeverOverwritesTheSessionOnStandardInput)
+{
+    // Standard input redirected from the transcript's file: with "-" and with the session left
+    // out alike, and through another name of the file.
+    const std::string text = "echo kept\n";
+    std::ofstream(dir / "keep.ses") << text;
+    fs::create_symlink(dir / "keep.ses", dir / "alias.txt");
+    const std::string keep = "'" + (dir / "keep.ses").string() + "'";
+    const std::string alias = "'" + (dir / "alias.txt").string() + "'";
+    for (const std::string &args : {"--transcript " + keep + " " + plugin_args() + " - <" + keep,
+                                    "--transcript " + alias + " " + plugin_args() + " <" + keep}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find("is the session (standard input); the transcript would overwrite it"), std::string::npos)
+            << args << " -> " << r.err;
+        EXPECT_EQ(slurp(dir / "keep.ses"), text) << args;
+    }
+    // Another file on standard input is read as the session.
+    std::ofstream(dir / "other.ses") << text;
+    Outcome r = run("--transcript " + keep + " " + plugin_args() + " <'" + (dir / "other.ses").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(slurp(dir / "keep.ses").find("echo: kept"), std::string::npos);
+}
+
 TEST_F(HostRun, ASaveNeverOverwritesTheSession)
 {
     const std::string text = "save s.ses\n";

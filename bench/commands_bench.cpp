@@ -53,6 +53,7 @@
 
 #include "ProToolkit.h"
 #include "addtosec.h"
+#include "command_steps.h"
 #include "exttext.h"
 #include "feattree.h"
 #include "fontlib/ttf.h"
@@ -203,18 +204,11 @@ bool Select(benchmark::State &state, const Line &line)
         state.SkipWithError((path + " is not there").c_str());
         return false;
     }
-    if (line.dir.size() >= sizeof fonts_dir || line.file.size() >= sizeof TTF_s_f.file ||
-        line.text.size() >= VY_MAX_LINE_LEN) {
+    if (!benchsteps::FontAndLine(line.dir, line.file, line.text)) {
         state.SkipWithError((path + ": the path or the line does not fit the add-in's fields").c_str());
         return false;
     }
     state.SetLabel(line.file + ", " + std::to_string(line.text.size()) + " characters");
-    std::snprintf(fonts_dir, sizeof fonts_dir, "%s", line.dir.c_str());
-    std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "%s", line.file.c_str());
-    std::memset(TTF_s_f.str, 0, sizeof TTF_s_f.str);
-    std::copy(line.text.begin(), line.text.end(), TTF_s_f.str);
-    std::memset(&transform, 0, sizeof transform);
-    Textdata.justify = TEXT_JUSTIFY_LEFT;
     return true;
 }
 
@@ -231,26 +225,13 @@ void Counters(benchmark::State &state)
     state.counters["entities"] = Entities();
 }
 
-// A fresh part, and the create up to its text menus: the sketch plane, the orientation
-// reference, the incomplete feature with the dimensioning reference and the origin, the
-// settings and the text data.
+// A fresh part, and the create up to its text menus, its text built.
 bool StartCreate(benchmark::State &state)
 {
-    ZOK_TextDataDone(&Textdata);
-    vyx::host::transcript().clear();
-    vyx::host::new_part_model();
-    vyx::host::session().load_text("pick BLOCK_FRONT at 50 25 30\n"
-                                   "pick BLOCK_TOP at 50 50 15\n"
-                                   "pick BLOCK_RIGHT at 100 25 15\n",
-                                   "commands_bench.ses");
-    edit_mode = EDIT_MODE_CREATE;
-    sec_orient = PRO_SEC_ORIENT_DIR_UP;
-    if (SelectSketPlane() != 0 || SaveSketSelection() != 0 || SelectPlane(SELECT_ORIENT_REF, &ref1) != 0 ||
-        IncompleteDtmCurveCreate() != 0) {
+    if (!benchsteps::CreateUpToText()) {
         state.SkipWithError("the create does not reach its text menus");
         return false;
     }
-    SetTransform(nullptr, TRANSFORM_INIT);
     if (ZOK_TextDataInit(&Textdata) != PRO_TK_NO_ERROR) {
         state.SkipWithError("the text data cannot be built");
         return false;

@@ -3,6 +3,11 @@
 // what cannot be solved (non-finite coordinates, degenerate entities, dimensions whose
 // references are missing or do not fit) and measures every dimension from the geometry; it is
 // no constraint solver.
+//
+// Every entity and dimension is found by its id through a flat index (IdIndex), and the
+// dimensions of an entity through links from it (SecDimensionList), so that adding, getting,
+// replacing and deleting cost the same in a section of any size, and a solve is one pass over
+// the entities and one over the dimensions.
 
 #include "section.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Sketch sections of the stand-in host: the 2-D frame, entities with stable ids, projections
-// of reference planes, dimensions and the honest solver.
+// of reference planes, dimensions and the honest solver; the lists of entities and dimensions
+// with their indexes by id.
 
 #include "model.h"
 

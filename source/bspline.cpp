@@ -286,9 +286,10 @@ fail:
 // so far stand compacted at the front (ents[0 .. kept)); the cursor entity of the contour being
 // simplified is the last of them, and the next one to look at is ents[next]. A merge frees the
 // entity merged away and leaves its slot empty instead of removing it from the array, which
-// would move every entity behind it: the array holds exactly what the removals would have left
-// at every step, without their cost. The host array then gives up one slot for each merge,
-// from its end, in the order of the merges.
+// would move every entity behind it: the kept entities followed by those not yet looked at are,
+// at every step, what the removals would have left. The host array then gives up one slot for
+// each merge, from its end, in the order of the merges (the same removals, none of them moving
+// anything).
 namespace {
 
 // Which joint a removal belongs to: the log names each removal by the call of its joint.
@@ -311,7 +312,8 @@ void TTF_Keep(TTF_Compaction *c)
 }
 
 // The entity at place `at` has been merged into another one and freed: the kept entities
-// behind it move up by one (they are of one contour, so each contour moves its own once).
+// behind it move forward by one place (they are of one contour, so each contour moves its own
+// once).
 void TTF_DropKept(TTF_Compaction *c, int at)
 {
     for (int i = at; i + 1 < c->kept; i++)

@@ -18,8 +18,9 @@
 #define VY_PARAM_LINE_LEN PRO_LINE_SIZE
 
 // The most entities the converters may make of one text: far above the longest line of any
-// real font (80 times the most complex character of DejaVu Sans makes some 27,500). A text that
-// would make more is refused when it is built, with the message "VYXTEXT Text too complex %0d".
+// real font (80 snowmen, U+2603, in DejaVu Sans make 27,520; the 80 most complex characters of
+// FreeSerif 3,713). A text that would make more is refused when it is built, with the message
+// "VYXTEXT Text too complex %0d".
 #define VY_MAX_TEXT_ENTITIES 200000
 
 // The default font file and text.

@@ -181,8 +181,9 @@ TEST_F(Sections, AfterDeletesAndReplacesEveryEntityIsFoundByItsIdInOrder)
             Pro2dEntdef *e = nullptr;
             ASSERT_EQ(ProSectionEntityGet(sec, order[k], &e), PRO_TK_NO_ERROR) << "pass " << pass << " id " << order[k];
             EXPECT_EQ(reinterpret_cast<Pro2dLinedef *>(e)->end1[0], x[k]) << "pass " << pass << " id " << order[k];
-            if (pass == 1)
+            if (pass == 1) {
                 EXPECT_EQ(section_of(sec)->position(order[k]), static_cast<int>(k));
+            }
         }
         for (int gone : {made[1], made[3], made[4], made[7]}) {
             Pro2dEntdef *e = nullptr;

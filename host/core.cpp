@@ -217,17 +217,56 @@ void show_transcript_on(std::FILE *console)
 
 // ---- Faults -------------------------------------------------------------------------------
 
-void Faults::count_only(const char *call)
+namespace {
+
+// The names of the counted calls, by slot, and the slot of each name.
+struct CallNames {
+    std::vector<std::string> names;
+    std::map<std::string, int> slots;
+};
+
+CallNames &call_names()
 {
-    ++total_;
-    ++counts_[call];
-    if (trace_)
-        transcript().add("call", call);
+    static auto *names = new CallNames;   // never destroyed: calls may be counted at exit
+    return *names;
 }
 
-int Faults::hit(const char *call)
+}  // namespace
+
+int Faults::slot(const char *call)
 {
-    count_only(call);
+    CallNames &n = call_names();
+    auto it = n.slots.find(call);
+    if (it != n.slots.end())
+        return it->second;
+    const int s = static_cast<int>(n.names.size());
+    n.names.emplace_back(call);
+    n.slots.emplace(call, s);
+    return s;
+}
+
+void Faults::count_only(const char *call)
+{
+    const int s = slot(call);
+    ++total_;
+    if (static_cast<size_t>(s) >= counts_.size())
+        counts_.resize(static_cast<size_t>(s) + 1, 0);
+    ++counts_[static_cast<size_t>(s)];
+    if (trace_)
+        transcript().add("call", call_names().names[static_cast<size_t>(s)]);
+}
+
+int Faults::hit(int slot)
+{
+    ++total_;
+    if (static_cast<size_t>(slot) >= counts_.size())
+        counts_.resize(static_cast<size_t>(slot) + 1, 0);
+    ++counts_[static_cast<size_t>(slot)];
+    if (!trace_ && rules_.empty())
+        return 0;
+    const std::string &call = call_names().names[static_cast<size_t>(slot)];
+    if (trace_)
+        transcript().add("call", call);
     int status = 0;
     for (auto &rule : rules_) {
         if (rule.call != "*" && rule.call != call)
@@ -246,7 +285,7 @@ int Faults::hit(const char *call)
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule &r) { return r.times == 0; }),
                  rules_.end());
     if (status != 0)
-        transcript().add("fault", std::string(call) + " fails with " + status_label(status));
+        transcript().add("fault", call + " fails with " + status_label(status));
     return status;
 }
 
@@ -258,7 +297,7 @@ void Faults::inject(const std::string &call, int status, int times, int after)
 void Faults::clear()
 {
     rules_.clear();
-    counts_.clear();
+    counts_.assign(counts_.size(), 0);
     total_ = 0;
     trace_ = false;
 }
@@ -281,8 +320,11 @@ bool Faults::counted(const std::string &call)
 
 long Faults::count(const std::string &call) const
 {
-    auto it = counts_.find(call);
-    return it == counts_.end() ? 0 : it->second;
+    const CallNames &n = call_names();
+    auto it = n.slots.find(call);
+    if (it == n.slots.end() || static_cast<size_t>(it->second) >= counts_.size())
+        return 0;
+    return counts_[static_cast<size_t>(it->second)];
 }
 
 Faults &faults()

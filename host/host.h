@@ -152,7 +152,9 @@ void show_transcript_on(std::FILE *console);
 class Faults {
 public:
     // Called once by every toolkit call with its name: the status to fail with, or 0.
-    int hit(const char *call);
+    int hit(const char *call) { return hit(slot(call)); }
+    // The same for the call counted in slot (see VYXHOST_CALL).
+    int hit(int slot);
     // Counts a call that cannot fail (a boolean answer): no fault is taken up by it.
     void count_only(const char *call);
     // From now on, let call ("*": any call) fail with status, times times (-1: always), after
@@ -166,6 +168,8 @@ public:
     static bool can_fail(const std::string &call) { return call != "ProIsPTModeler" && counted(call); }
     long total() const { return total_; }
     void set_trace(bool on) { trace_ = on; }
+    // The slot in which a call of this name is counted: the same for every caller of the name.
+    static int slot(const char *call);
 
 private:
     struct Rule {
@@ -175,16 +179,19 @@ private:
         int after;
     };
     std::vector<Rule> rules_;
-    std::map<std::string, long> counts_;
+    std::vector<long> counts_;   // by slot
     long total_ = 0;
     bool trace_ = false;
 };
 Faults &faults();
 
-#define VYXHOST_CALL()                                                   \
-    do {                                                                 \
-        if (int vyxhost_fault_ = ::vyx::host::faults().hit(__func__))    \
-            return vyxhost_fault_;                                       \
+// Each toolkit call finds its slot once (a static of the call), so that counting a call costs
+// an increment, not a look-up of its name.
+#define VYXHOST_CALL()                                                                      \
+    do {                                                                                    \
+        static const int vyxhost_slot_ = ::vyx::host::Faults::slot(__func__);               \
+        if (int vyxhost_fault_ = ::vyx::host::faults().hit(vyxhost_slot_))                 \
+            return vyxhost_fault_;                                                          \
     } while (0)
 
 // ---- Session ------------------------------------------------------------------------------

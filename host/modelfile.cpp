@@ -951,6 +951,25 @@ bool save_model(const Model &model, const std::string &path, std::string &error)
         error = path + ": not written: " + e.what();
         return false;
     }
+    // The host saves only what `model load` reads back: a file over the size a model file may
+    // have, or one that the reader refuses for any of its limits and checks, is not written, and
+    // the file there stays as it was.
+    if (text.size() > max_file_size) {
+        error = path + ": not written: the model file would be " + std::to_string(text.size()) +
+                " bytes, larger than a model file may be (" + std::to_string(max_file_size >> 20) +
+                " MiB), so `model load` could not read it back";
+        return false;
+    }
+    {
+        std::string why;
+        if (!model_from_text(text, path, why)) {
+            const std::string named = path + ": ";
+            if (why.compare(0, named.size(), named) == 0)
+                why.erase(0, named.size());
+            error = path + ": not written: `model load` would refuse the file: " + why;
+            return false;
+        }
+    }
     std::string target;
     mode_t mode = 0;
     if (!save_target(path, target, mode, error))

@@ -3,6 +3,11 @@
 // what cannot be solved (non-finite coordinates, degenerate entities, dimensions whose
 // references are missing or do not fit) and measures every dimension from the geometry; it is
 // no constraint solver.
+//
+// Every entity and dimension is found by its id through a flat index (IdIndex), and the
+// dimensions of an entity through links from it (SecDimensionList), so that adding, getting,
+// replacing and deleting cost the same in a section of any size, and a solve is one pass over
+// the entities and one over the dimensions.
 
 #include "section.h"
 
@@ -203,7 +208,8 @@ ProError copy_entity(const Pro2dEntdef *in, SecEntity &out)
 // The faults of one entity.
 void entity_faults(const Section &sec, const SecEntity &e, std::vector<std::string> &out)
 {
-    const std::string who = "entity " + std::to_string(e.id) + " (" + entity_kind(e.type()) + ")";
+    // The name of the entity, made only for a message (the solver looks at every entity).
+    auto who = [&e] { return "entity " + std::to_string(e.id) + " (" + entity_kind(e.type()) + ")"; };
     auto all_finite = [](std::initializer_list<double> vs) {
         for (double v : vs)
             if (!std::isfinite(v))
@@ -214,22 +220,22 @@ void entity_faults(const Section &sec, const SecEntity &e, std::vector<std::stri
     case PRO_2D_POINT:
     case PRO_2D_COORD_POINT:
         if (!all_finite({e.rec.point.pnt[0], e.rec.point.pnt[1]}))
-            out.push_back(who + ": a coordinate is not finite");
+            out.push_back(who() + ": a coordinate is not finite");
         break;
     case PRO_2D_LINE: {
         const auto &l = e.rec.line;
         if (!all_finite({l.end1[0], l.end1[1], l.end2[0], l.end2[1]}))
-            out.push_back(who + ": a coordinate is not finite");
+            out.push_back(who() + ": a coordinate is not finite");
         else if (std::hypot(l.end2[0] - l.end1[0], l.end2[1] - l.end1[1]) < sec.epsilon)
-            out.push_back(who + ": a line of zero length");
+            out.push_back(who() + ": a line of zero length");
         break;
     }
     case PRO_2D_ARC: {
         const auto &a = e.rec.arc;
         if (!all_finite({a.center[0], a.center[1], a.start_angle, a.end_angle, a.radius}))
-            out.push_back(who + ": a coordinate is not finite");
+            out.push_back(who() + ": a coordinate is not finite");
         else if (a.radius <= 0)
-            out.push_back(who + ": an arc of radius " + num(a.radius));
+            out.push_back(who() + ": an arc of radius " + num(a.radius));
         break;
     }
     case PRO_2D_SPLINE:
@@ -240,13 +246,13 @@ void entity_faults(const Section &sec, const SecEntity &e, std::vector<std::stri
         if (e.type() == PRO_2D_SPLINE)
             ok = ok && all_finite({e.rec.spline.start_tang_angle, e.rec.spline.end_tang_angle});
         if (!ok)
-            out.push_back(who + ": a coordinate is not finite");
+            out.push_back(who() + ": a coordinate is not finite");
         else if (e.n_points() < 2)
-            out.push_back(who + ": " + std::to_string(e.n_points()) + " point(s), fewer than two");
+            out.push_back(who() + ": " + std::to_string(e.n_points()) + " point(s), fewer than two");
         break;
     }
     default:
-        out.push_back(who + ": an entity of type " + std::to_string(e.type()));
+        out.push_back(who() + ": an entity of type " + std::to_string(e.type()));
     }
 }
 
@@ -302,6 +308,294 @@ void SecEntity::fix_pointers()
     }
 }
 
+// ---- Indexes of entities and dimensions ------------------------------------------------------
+
+namespace {
+
+size_t id_hash(int key)
+{
+    uint64_t x = static_cast<uint32_t>(key) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<size_t>(x ^ (x >> 29));
+}
+
+}  // namespace
+
+int IdIndex::probe(int key) const
+{
+    if (table_.empty())
+        return -1;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = id_hash(key) & mask;; i = (i + 1) & mask) {
+        const Entry &e = table_[i];
+        if (e.state == 0)
+            return -1;
+        if (e.state == 1 && e.key == key)
+            return static_cast<int>(i);
+    }
+}
+
+int IdIndex::find(int key) const
+{
+    int at = probe(key);
+    return at < 0 ? -1 : table_[static_cast<size_t>(at)].value;
+}
+
+void IdIndex::grow()
+{
+    // At most half the table is taken (erased entries count): lookups stay short.
+    if (2 * (used_ + 1) <= table_.size())
+        return;
+    std::vector<Entry> old;
+    old.swap(table_);
+    size_t n = 16;
+    while (n < 4 * (live_ + 1))
+        n *= 2;
+    table_.assign(n, Entry{0, 0, 0});
+    used_ = live_ = 0;
+    for (const Entry &e : old)
+        if (e.state == 1)
+            add(e.key, e.value);
+}
+
+bool IdIndex::add(int key, int value)
+{
+    if (probe(key) >= 0)
+        return false;
+    grow();
+    const size_t mask = table_.size() - 1;
+    size_t i = id_hash(key) & mask;
+    while (table_[i].state == 1)
+        i = (i + 1) & mask;
+    if (table_[i].state == 0)
+        ++used_;
+    table_[i] = Entry{key, value, 1};
+    ++live_;
+    return true;
+}
+
+void IdIndex::set(int key, int value)
+{
+    int at = probe(key);
+    if (at >= 0)
+        table_[static_cast<size_t>(at)].value = value;
+    else
+        add(key, value);
+}
+
+void IdIndex::erase(int key)
+{
+    int at = probe(key);
+    if (at < 0)
+        return;
+    table_[static_cast<size_t>(at)].state = -1;
+    --live_;
+}
+
+void IdIndex::clear()
+{
+    table_.clear();
+    used_ = live_ = 0;
+}
+
+void SecEntityList::push_back(Slot e)
+{
+    const int slot = static_cast<int>(slots_.size());
+    slot_of_.add(e->id, slot);
+    slots_.push_back(std::move(e));
+    ++live_;
+}
+
+int SecEntityList::slot_of(int id) const
+{
+    return slot_of_.find(id);
+}
+
+SecEntity *SecEntityList::find(int id) const
+{
+    int slot = slot_of_.find(id);
+    return slot < 0 ? nullptr : slots_[static_cast<size_t>(slot)].get();
+}
+
+int SecEntityList::position(int id) const
+{
+    compact();
+    return slot_of_.find(id);
+}
+
+void SecEntityList::replace(int old_id, int new_id)
+{
+    const int at_old = slot_of_.find(old_id), at_new = slot_of_.find(new_id);
+    if (at_old < 0 || at_new < 0 || at_old == at_new)
+        return;
+    Slot moved = std::move(slots_[static_cast<size_t>(at_new)]);
+    moved->id = old_id;
+    slots_[static_cast<size_t>(at_old)] = std::move(moved);
+    slot_of_.erase(new_id);
+    ++holes_;
+    --live_;
+    drop_trailing();
+}
+
+void SecEntityList::erase(int id)
+{
+    const int at = slot_of_.find(id);
+    if (at < 0)
+        return;
+    slots_[static_cast<size_t>(at)].reset();
+    slot_of_.erase(id);
+    ++holes_;
+    --live_;
+    drop_trailing();
+}
+
+void SecEntityList::drop_trailing() const
+{
+    while (holes_ > 0 && !slots_.empty() && !slots_.back()) {
+        slots_.pop_back();
+        --holes_;
+    }
+}
+
+void SecEntityList::compact() const
+{
+    if (holes_ == 0)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i])
+            continue;
+        if (kept != i) {
+            slots_[kept] = std::move(slots_[i]);
+            slot_of_.set(slots_[kept]->id, static_cast<int>(kept));
+        }
+        ++kept;
+    }
+    slots_.resize(kept);
+    holes_ = 0;
+}
+
+void SecDimensionList::link(int entity, int slot) const
+{
+    int head = first_link_.find(entity);
+    if (head >= 0 && links_[static_cast<size_t>(head)].slot == slot)
+        return;   // both references of one dimension to one entity: one link
+    links_.push_back({slot, head});
+    first_link_.set(entity, static_cast<int>(links_.size() - 1));
+}
+
+void SecDimensionList::index(int slot) const
+{
+    const SecDimension &d = dims_[static_cast<size_t>(slot)];
+    slot_of_.add(d.id, slot);
+    for (const SecRef &r : d.refs)
+        link(r.entity, slot);
+}
+
+void SecDimensionList::push_back(const SecDimension &d)
+{
+    dims_.push_back(d);
+    alive_.push_back(1);
+    index(static_cast<int>(dims_.size() - 1));
+    ++live_;
+}
+
+void SecDimensionList::kill(int slot)
+{
+    alive_[static_cast<size_t>(slot)] = 0;
+    slot_of_.erase(dims_[static_cast<size_t>(slot)].id);
+    ++holes_;
+    --live_;
+}
+
+void SecDimensionList::drop_trailing()
+{
+    // A slot given up at the end may be taken by a later dimension: links to it are checked
+    // against the dimension's references wherever they are followed.
+    while (holes_ > 0 && !dims_.empty() && !alive_.back()) {
+        dims_.pop_back();
+        alive_.pop_back();
+        --holes_;
+    }
+}
+
+bool SecDimensionList::erase(int id)
+{
+    const int slot = slot_of_.find(id);
+    if (slot < 0)
+        return false;
+    kill(slot);
+    drop_trailing();
+    return true;
+}
+
+namespace {
+
+bool refers_to(const SecDimension &d, int entity)
+{
+    for (const SecRef &r : d.refs)
+        if (r.entity == entity)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void SecDimensionList::erase_of_entity(int id)
+{
+    for (int l = first_link_.find(id); l >= 0; l = links_[static_cast<size_t>(l)].next) {
+        const size_t slot = static_cast<size_t>(links_[static_cast<size_t>(l)].slot);
+        if (slot < dims_.size() && alive_[slot] && refers_to(dims_[slot], id))
+            kill(static_cast<int>(slot));
+    }
+    first_link_.erase(id);
+    drop_trailing();
+}
+
+void SecDimensionList::move_references(int from, int to)
+{
+    if (from == to)
+        return;
+    std::vector<int> moved;
+    for (int l = first_link_.find(from); l >= 0; l = links_[static_cast<size_t>(l)].next) {
+        const size_t slot = static_cast<size_t>(links_[static_cast<size_t>(l)].slot);
+        if (slot >= dims_.size() || !alive_[slot])
+            continue;
+        bool any = false;
+        for (SecRef &r : dims_[slot].refs)
+            if (r.entity == from) {
+                r.entity = to;
+                any = true;
+            }
+        if (any)
+            moved.push_back(static_cast<int>(slot));
+    }
+    first_link_.erase(from);
+    for (int slot : moved)
+        link(to, slot);
+}
+
+void SecDimensionList::compact() const
+{
+    if (holes_ == 0)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < dims_.size(); ++i) {
+        if (!alive_[i])
+            continue;
+        if (kept != i)
+            dims_[kept] = std::move(dims_[i]);
+        ++kept;
+    }
+    dims_.resize(kept);
+    alive_.assign(kept, 1);
+    slot_of_.clear();
+    first_link_.clear();
+    links_.clear();
+    for (size_t i = 0; i < kept; ++i)
+        index(static_cast<int>(i));
+    holes_ = 0;
+}
+
 Section::Section() = default;
 
 Section::~Section()
@@ -312,26 +606,17 @@ Section::~Section()
 
 SecEntity *Section::entity(int id)
 {
-    for (auto &e : entities)
-        if (e->id == id)
-            return e.get();
-    return nullptr;
+    return entities.find(id);
 }
 
 const SecEntity *Section::entity(int id) const
 {
-    for (auto &e : entities)
-        if (e->id == id)
-            return e.get();
-    return nullptr;
+    return entities.find(id);
 }
 
 int Section::position(int id) const
 {
-    for (size_t i = 0; i < entities.size(); ++i)
-        if (entities[i]->id == id)
-            return static_cast<int>(i);
-    return -1;
+    return entities.position(id);
 }
 
 std::shared_ptr<Section> make_section()
@@ -549,14 +834,21 @@ bool entity_eval(const SecEntity &e, double t, double p[2], double d1[2], double
 
 bool measure(const Section &sec, const SecDimension &dim, double &value, std::string &why)
 {
-    std::vector<const SecEntity *> ents;
-    for (const auto &r : dim.refs) {
-        const SecEntity *e = sec.entity(r.entity);
+    // A dimension has one or two references (a longer list is measured all the same, and
+    // refused by its type below); the solver measures every dimension, so no list is made for
+    // the usual ones.
+    const SecEntity *few[2] = {nullptr, nullptr};
+    std::vector<const SecEntity *> many;
+    if (dim.refs.size() > 2)
+        many.resize(dim.refs.size());
+    const SecEntity **ents = dim.refs.size() > 2 ? many.data() : few;
+    for (size_t k = 0; k < dim.refs.size(); ++k) {
+        const SecEntity *e = sec.entity(dim.refs[k].entity);
         if (e == nullptr) {
-            why = "entity " + std::to_string(r.entity) + " does not exist";
+            why = "entity " + std::to_string(dim.refs[k].entity) + " does not exist";
             return false;
         }
-        ents.push_back(e);
+        ents[k] = e;
     }
     auto point_of = [&](size_t k, double out[2]) {
         if (!entity_point(*ents[k], dim.refs[k].point, out)) {
@@ -761,27 +1053,16 @@ extern "C" ProError ProSectionEntityReplace(ProSection section, int old_id, int 
     Section *s = sec_of(section);
     if (s == nullptr || old_id == new_id)
         return PRO_TK_BAD_INPUTS;
-    int at_old = s->position(old_id), at_new = s->position(new_id);
-    if (at_old < 0 || at_new < 0)
+    if (s->entities.slot_of(old_id) < 0 || s->entities.slot_of(new_id) < 0)
         return PRO_TK_E_NOT_FOUND;
     // The old entity goes with the dimensions made on it; the new one takes its place and id,
     // and the dimensions made on the new one follow it.
-    std::erase_if(s->dims, [&](const SecDimension &d) {
-        for (auto &r : d.refs)
-            if (r.entity == old_id)
-                return true;
-        return false;
-    });
-    for (auto &d : s->dims)
-        for (auto &r : d.refs)
-            if (r.entity == new_id)
-                r.entity = old_id;
-    std::unique_ptr<SecEntity> moved = std::move(s->entities[at_new]);
-    moved->id = old_id;
+    s->dims.erase_of_entity(old_id);
+    s->dims.move_references(new_id, old_id);
+    s->entities.replace(old_id, new_id);
+    SecEntity *moved = s->entities.find(old_id);
     if (moved->type() != PRO_2D_SPLINE && moved->type() != PRO_2D_POLYLINE)
         moved->rec.base.id = old_id;
-    s->entities[at_old] = std::move(moved);
-    s->entities.erase(s->entities.begin() + at_new);
     changed(*s);
     return PRO_TK_NO_ERROR;
 }
@@ -792,16 +1073,10 @@ extern "C" ProError ProSectionEntityDelete(ProSection section, int ent_id)
     Section *s = sec_of(section);
     if (s == nullptr)
         return PRO_TK_BAD_INPUTS;
-    int at = s->position(ent_id);
-    if (at < 0)
+    if (s->entities.slot_of(ent_id) < 0)
         return PRO_TK_E_NOT_FOUND;
-    std::erase_if(s->dims, [&](const SecDimension &d) {
-        for (auto &r : d.refs)
-            if (r.entity == ent_id)
-                return true;
-        return false;
-    });
-    s->entities.erase(s->entities.begin() + at);
+    s->dims.erase_of_entity(ent_id);
+    s->entities.erase(ent_id);
     changed(*s);
     return PRO_TK_NO_ERROR;
 }
@@ -957,9 +1232,7 @@ extern "C" ProError ProSecdimDelete(ProSection section, int dim_id)
     Section *s = sec_of(section);
     if (s == nullptr)
         return PRO_TK_BAD_INPUTS;
-    size_t before = s->dims.size();
-    std::erase_if(s->dims, [&](const SecDimension &d) { return d.id == dim_id; });
-    if (s->dims.size() == before)
+    if (!s->dims.erase(dim_id))
         return PRO_TK_E_NOT_FOUND;
     changed(*s);
     return PRO_TK_NO_ERROR;

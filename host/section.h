@@ -1,7 +1,8 @@
 #pragma once
 
 // Sketch sections of the stand-in host: the 2-D frame, entities with stable ids, projections
-// of reference planes, dimensions and the honest solver.
+// of reference planes, dimensions and the honest solver; the lists of entities and dimensions
+// with their indexes by id.
 
 #include "model.h"
 
@@ -42,6 +43,116 @@ struct SecDimension {
     double value = 0;
 };
 
+// A map from ids to places (whole numbers to whole numbers) in one flat table, without an
+// allocation for each entry: sections index every entity and every dimension by id.
+class IdIndex {
+public:
+    // The place of key, or -1 when there is none.
+    int find(int key) const;
+    // Sets the place of key (adds it when it is not there).
+    void set(int key, int value);
+    // Adds key with value unless it is there; true when it was added.
+    bool add(int key, int value);
+    void erase(int key);
+    void clear();
+
+private:
+    struct Entry {
+        int key;
+        int value;
+        signed char state;   // 0 free, 1 used, -1 erased
+    };
+    int probe(int key) const;   // the entry of key, or -1
+    void grow();
+    std::vector<Entry> table_;
+    size_t used_ = 0;           // entries in use or erased
+    size_t live_ = 0;
+};
+
+// The entities of a section, in section order, each found by its id through an index. A
+// removed entity leaves an empty slot (or none, at the end), and the next walk over the list
+// closes the gaps in one pass: removing many entities, as a rebuild does, costs one pass, not
+// one for each. Walks see the live entities only.
+class SecEntityList {
+public:
+    using Slot = std::unique_ptr<SecEntity>;
+    using iterator = std::vector<Slot>::iterator;
+    using const_iterator = std::vector<Slot>::const_iterator;
+
+    SecEntityList() = default;
+    SecEntityList(const SecEntityList &) = delete;
+    SecEntityList &operator=(const SecEntityList &) = delete;
+
+    iterator begin() { compact(); return slots_.begin(); }
+    iterator end() { compact(); return slots_.end(); }
+    const_iterator begin() const { compact(); return slots_.begin(); }
+    const_iterator end() const { compact(); return slots_.end(); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+    Slot &operator[](size_t i) { compact(); return slots_[i]; }
+    const Slot &operator[](size_t i) const { compact(); return slots_[i]; }
+    // Appends an entity (its id set); a later entity of the same id hides the earlier one.
+    void push_back(Slot e);
+    SecEntity *find(int id) const;
+    int slot_of(int id) const;      // -1 when there is none
+    // The entity of old_id gives way to the one of new_id, which takes its place and its id.
+    void replace(int old_id, int new_id);
+    void erase(int id);
+    // Position in section order, -1 when there is none.
+    int position(int id) const;
+
+private:
+    void compact() const;
+    void drop_trailing() const;
+    mutable std::vector<Slot> slots_;
+    mutable IdIndex slot_of_;   // id -> slot
+    mutable size_t holes_ = 0;
+    size_t live_ = 0;
+};
+
+// The dimensions of a section, in creation order, each found by its id, and those of each
+// entity through an index of the entities they refer to; removals leave gaps that the next
+// walk closes, as in SecEntityList.
+class SecDimensionList {
+public:
+    using iterator = std::vector<SecDimension>::iterator;
+    using const_iterator = std::vector<SecDimension>::const_iterator;
+
+    iterator begin() { compact(); return dims_.begin(); }
+    iterator end() { compact(); return dims_.end(); }
+    const_iterator begin() const { compact(); return dims_.begin(); }
+    const_iterator end() const { compact(); return dims_.end(); }
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+    SecDimension &operator[](size_t i) { compact(); return dims_[i]; }
+    const SecDimension &operator[](size_t i) const { compact(); return dims_[i]; }
+    void push_back(const SecDimension &d);
+    // Removes the dimension of id; false when there is none.
+    bool erase(int id);
+    // Removes every dimension that refers to entity id.
+    void erase_of_entity(int id);
+    // Every reference to entity from now refers to entity to.
+    void move_references(int from, int to);
+
+private:
+    struct Link {
+        int slot;   // a dimension that referred to the entity when the link was made
+        int next;   // the entity's next link, -1 at the end
+    };
+    void compact() const;
+    void index(int slot) const;      // the dimension at slot into both indexes
+    void link(int entity, int slot) const;
+    void kill(int slot);
+    void drop_trailing();
+    mutable std::vector<SecDimension> dims_;
+    mutable std::vector<char> alive_;
+    mutable IdIndex slot_of_;        // dimension id -> slot
+    mutable IdIndex first_link_;     // entity id -> its first link
+    mutable std::vector<Link> links_;
+    mutable size_t holes_ = 0;
+    size_t live_ = 0;
+};
+
 // The frame of a section: from the sketch plane, the view direction, the orientation and the
 // orientation reference. matrix maps sketch coordinates (row vector x, y, 0, 1) to the model.
 struct SecFrame {
@@ -58,8 +169,8 @@ struct Section {
     int feature_id = 0;             // the feature whose section it is, 0 for a loose copy
     SecFrame frame;
     double epsilon = 1e-6;
-    std::vector<std::unique_ptr<SecEntity>> entities;   // in section order
-    std::vector<SecDimension> dims;                     // in creation order
+    SecEntityList entities;         // in section order
+    SecDimensionList dims;          // in creation order
     int next_entity = 1;
     int next_dim = 1;
     bool solved = false;            // solved since its last change

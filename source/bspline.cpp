@@ -282,66 +282,119 @@ fail:
     return PRO_TK_OUT_OF_MEMORY;
 }
 
+// The TrueType simplification works on the array in place and in one pass. The entities kept
+// so far stand compacted at the front (ents[0 .. kept)); the cursor entity of the contour being
+// simplified is the last of them, and the next one to look at is ents[next]. A merge frees the
+// entity merged away and leaves its slot empty instead of removing it from the array, which
+// would move every entity behind it: the kept entities followed by those not yet looked at are,
+// at every step, what the removals would have left. The host array then gives up one slot for
+// each merge, from its end, in the order of the merges (the same removals, none of them moving
+// anything).
+namespace {
+
+// Which joint a removal belongs to: the log names each removal by the call of its joint.
+enum TTF_Removal : unsigned char { TTF_REMOVAL_INNER, TTF_REMOVAL_CLOSING };
+
+struct TTF_Compaction {
+    P_Pro2dEntdef *ents;
+    int kept;   // entities at the front, in their final order
+    int next;   // the next entity not yet looked at
+    unsigned char *removals;   // one TTF_Removal per merge, in the order of the merges
+    int removed;
+};
+
+// The next entity joins the kept ones; its slot is left empty.
+void TTF_Keep(TTF_Compaction *c)
+{
+    P_Pro2dEntdef e = c->ents[c->next];
+    c->ents[c->next++] = nullptr;
+    c->ents[c->kept++] = e;
+}
+
+// The entity at place `at` has been merged into another one and freed: the kept entities
+// behind it move forward by one place (they are of one contour, so each contour moves its own
+// once).
+void TTF_DropKept(TTF_Compaction *c, int at)
+{
+    for (int i = at; i + 1 < c->kept; i++)
+        c->ents[i] = c->ents[i + 1];
+    c->ents[--c->kept] = nullptr;
+}
+
+}  // namespace
+
 ProError TTF_Pro2dEntdefArray_Simplify(const TTF_GlyphData *glyphdata, P_P_Pro2dEntdef *entity)
 {
     int total = PointCount(glyphdata);
     const TTF_POINT *pts = glyphdata->points;
-    // Entities the array holds: what the conversion made of this outline, less the removals.
+    // Entities the array holds: what the conversion made of this outline.
     int nent = 0;
     for (int c = 0; c < glyphdata->numEndPts && total > 0; c++)
         nent += TTF_ContourPlanGet(glyphdata, c, total).count;
 
-    int firstent = 0;
+    TTF_Compaction w = {*entity, 0, 0, nullptr, 0};
+    if (nent > 1) {
+        w.removals = (unsigned char *)std::malloc((size_t)nent);
+        if (w.removals == nullptr)
+            goto fail;
+    }
+
     for (int c = 0; c < glyphdata->numEndPts && total > 0; c++) {
         ContourPlan plan = TTF_ContourPlanGet(glyphdata, c, total);
         int count = plan.count;
+        const int firstent = w.kept;
         if (count < 2 || plan.implied) {
-            firstent += count;  // a single entity has no joint with another one
+            // A single entity has no joint with another one.
+            for (int i = 0; i < count; i++)
+                TTF_Keep(&w);
             continue;
         }
         int first = plan.first;
         int last = plan.last;
         int k = plan.k;
-        int entindex = firstent;
         bool two_splines = false;
+        TTF_Keep(&w);  // the cursor: the entity that starts at k
 
-        // Inner joints
+        // Inner joints: between the cursor (the last kept entity) and the next one.
         for (int j = k + 1; j <= last; j++) {
             if (!pts[j].onCurve)
                 continue;
             int next = (j == last) ? first : j + 1;
             if (!TTF_IsSmoothJoint(&pts[j - 1], &pts[j], &pts[next])) {
-                entindex++;
+                TTF_Keep(&w);
                 continue;
             }
-            Pro2dEntdef *a = (*entity)[entindex];
-            Pro2dEntdef *b = (*entity)[entindex + 1];
+            Pro2dEntdef *a = w.ents[w.kept - 1];
+            Pro2dEntdef *b = w.ents[w.next];
             bool splines = a->type == ENTTYPE_SPLINE && b->type == ENTTYPE_SPLINE;
             bool lines = a->type == ENTTYPE_LINE && b->type == ENTTYPE_LINE;
             if (splines && count <= 2) {
                 two_splines = true;
-                entindex++;
+                TTF_Keep(&w);
             } else if (splines || (lines && ZOK_Pro2dLinedefCollinear((Pro2dLinedef *)a, (Pro2dLinedef *)b))) {
-                // The second joins the first; the cursor stays on the merged entity.
+                // The second joins the first; the cursor stays on the merged entity. The second
+                // stands right behind the cursor while they merge (the slot there is empty, or
+                // its own).
+                w.ents[w.next] = nullptr;
+                w.ents[w.kept] = b;
+                const int entindex = w.kept - 1;
                 if (splines)
                     STATUS_CHECK(ZOK_Pro2dSplinedefMerge( (Pro2dSplinedef *)((*entity)[entindex]), (Pro2dSplinedef *)((*entity)[entindex+1]) ));
                 else
                     STATUS_CHECK(ZOK_Pro2dLinedefMerge( (Pro2dLinedef *)((*entity)[entindex]), (Pro2dLinedef *)((*entity)[entindex+1]) ));
                 if (last_status != PRO_TK_NO_ERROR)
                     goto fail;
-                ZOK_Pro2dEntdefFree((*entity)[entindex + 1]);
-                (*entity)[entindex + 1] = nullptr;
-                STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, entindex+1, 1 ));
-                if (last_status != PRO_TK_NO_ERROR)
-                    goto fail;
-                nent--;
+                ZOK_Pro2dEntdefFree(b);
+                w.ents[w.kept] = nullptr;
+                w.next++;
+                w.removals[w.removed++] = TTF_REMOVAL_INNER;
                 count--;
             } else if (lines) {
-                entindex++;
+                TTF_Keep(&w);
             } else {
-                ZOK_Pro2dSplinedefTangencySet((*entity)[entindex], 2);
-                entindex++;
-                ZOK_Pro2dSplinedefTangencySet((*entity)[entindex], 1);
+                ZOK_Pro2dSplinedefTangencySet(a, 2);
+                TTF_Keep(&w);
+                ZOK_Pro2dSplinedefTangencySet(w.ents[w.kept - 1], 1);
             }
         }
 
@@ -351,13 +404,13 @@ ProError TTF_Pro2dEntdefArray_Simplify(const TTF_GlyphData *glyphdata, P_P_Pro2d
             int prev = (k == first) ? last : k - 1;
             int next = (k == last) ? first : k + 1;
             if (count >= 2 && TTF_IsSmoothJoint(&pts[prev], &pts[k], &pts[next])) {
-                entindex = firstent + count - 1;
-                Pro2dEntdef *lastent = (*entity)[entindex];
-                Pro2dEntdef *firstentity = (*entity)[firstent];
+                Pro2dEntdef *lastent = w.ents[w.kept - 1];
+                Pro2dEntdef *firstentity = w.ents[firstent];
                 bool splines = lastent->type == ENTTYPE_SPLINE && firstentity->type == ENTTYPE_SPLINE;
                 bool lines = lastent->type == ENTTYPE_LINE && firstentity->type == ENTTYPE_LINE;
                 if (two_splines || (count > 2 && splines) ||
                     (lines && ZOK_Pro2dLinedefCollinear((Pro2dLinedef *)lastent, (Pro2dLinedef *)firstentity))) {
+                    const int entindex = w.kept - 1;
                     if (splines)
                         STATUS_CHECK(ZOK_Pro2dSplinedefMerge( (Pro2dSplinedef *)((*entity)[entindex]), (Pro2dSplinedef *)((*entity)[firstent]) ));
                     else
@@ -365,22 +418,36 @@ ProError TTF_Pro2dEntdefArray_Simplify(const TTF_GlyphData *glyphdata, P_P_Pro2d
                     if (last_status != PRO_TK_NO_ERROR)
                         goto fail;
                     if (two_splines)
-                        ((Pro2dSplinedef *)(*entity)[entindex])->tangency_type = 4;
-                    ZOK_Pro2dEntdefFree((*entity)[firstent]);
-                    (*entity)[firstent] = nullptr;
-                    STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, firstent, 1 ));
-                    if (last_status != PRO_TK_NO_ERROR)
-                        goto fail;
-                    nent--;
+                        ((Pro2dSplinedef *)lastent)->tangency_type = 4;
+                    ZOK_Pro2dEntdefFree(firstentity);
+                    w.ents[firstent] = nullptr;
+                    TTF_DropKept(&w, firstent);
+                    w.removals[w.removed++] = TTF_REMOVAL_CLOSING;
                     count--;
                 } else if (!splines && !lines) {
-                    ZOK_Pro2dSplinedefTangencySet((*entity)[firstent], 1);
-                    ZOK_Pro2dSplinedefTangencySet((*entity)[entindex], 2);
+                    ZOK_Pro2dSplinedefTangencySet(firstentity, 1);
+                    ZOK_Pro2dSplinedefTangencySet(lastent, 2);
                 }
             }
         }
-        firstent += count;
     }
+
+    // The slots of the merged entities leave the array from its end, one for each merge.
+    for (int r = 0; r < w.removed; r++) {
+        const int size = nent - r;
+        if (w.removals[r] == TTF_REMOVAL_INNER) {
+            const int entindex = size - 2;
+            STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, entindex+1, 1 ));
+        } else {
+            const int firstent = size - 1;
+            STATUS_CHECK(ProArrayObjectRemove( (ProArray *)entity, firstent, 1 ));
+        }
+        if (last_status != PRO_TK_NO_ERROR) {
+            nent = size;
+            goto fail;
+        }
+    }
+    std::free(w.removals);
 
     {
         int count = 0;
@@ -400,6 +467,8 @@ ProError TTF_Pro2dEntdefArray_Simplify(const TTF_GlyphData *glyphdata, P_P_Pro2d
     return PRO_TK_NO_ERROR;
 
 fail:
+    // Every entity still held (kept, or not yet looked at) is freed; empty slots are skipped.
+    std::free(w.removals);
     EntArrayRelease((ProArray *)entity, nent);
     return PRO_TK_OUT_OF_MEMORY;
 }

@@ -104,9 +104,14 @@ int SearchRetrFont(ProAppData, int)
             // Only names that fit are offered; anything else is refused, the font stays.
             ErrorPrint("VyxoraTEXT Bad font name: %s\n", sd.selected);
         } else {
+            char previous[VY_FONT_FILE_SIZE];
+            std::memcpy(previous, TTF_s_f.file, sizeof previous);
+            previous[sizeof previous - 1] = '\0';
             std::memcpy(TTF_s_f.file, sd.selected, n + 1);
             ZOK_TextDataDone(&Textdata);
             STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
+            if (last_status == PRO_TK_OUT_OF_MEMORY)
+                TextDataRestore(previous, TTF_s_f.str);  // a text too complex in the new font
         }
     }
     FontFileListFree(&sd);

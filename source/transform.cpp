@@ -211,6 +211,30 @@ namespace {
 double text_matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 double text_scale = 0.0;
 double text_start_angle = 0.0;
+// The x offset of every character of the line (CharOffset), taken in one pass at character 0
+// instead of a sum from the line's start for each character.
+double text_char_offset[VY_MAX_CHARS];
+int text_char_offsets = 0;
+
+// The offsets of the pass: taken when character 0 is placed.
+void CharOffsetsPrepare(void)
+{
+    text_char_offsets = Textdata.char_count < VY_MAX_CHARS ? Textdata.char_count : VY_MAX_CHARS;
+    if (text_char_offsets < 0)
+        text_char_offsets = 0;
+    CharOffsetsGet(&Textdata, text_char_offsets, text_char_offset);
+}
+
+// The offset of character i in this pass (CharOffset's point).
+void CharOffsetOfPass(int i, double offset[2])
+{
+    if (i >= 0 && i < text_char_offsets) {
+        offset[0] = text_char_offset[i];
+        offset[1] = 0.0;
+    } else {
+        CharOffset(&Textdata, i, offset);
+    }
+}
 
 double InitialSize(int unit)
 {
@@ -389,6 +413,7 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
     if (R == 0.0) {
         if (i == 0) {
             double base[3][3];
+            CharOffsetsPrepare();
             JustifyOffset(&Textdata, offset);
             Mat3Translation(text_matrix, offset);
             TransformBaseMatrixGet(tr, base);
@@ -396,7 +421,7 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
         }
         if (entity == nullptr)
             return;  // a character without entities: nothing to map
-        CharOffset(&Textdata, i, offset);
+        CharOffsetOfPass(i, offset);
         Mat3Translation(M, offset);
         Mat3PostMultiply(M, text_matrix);
         ZOK_Pro2dEntdefArrayTransform(entity, M);
@@ -404,6 +429,7 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
     }
 
     if (i == 0) {
+        CharOffsetsPrepare();
         TransformBaseMatrixGet(tr, text_matrix);
         text_scale = TransformScaleGet(tr);
         JustifyOffset(&Textdata, offset);
@@ -412,7 +438,7 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
     if (entity == nullptr)
         return;
     CharHalfAdvance(&Textdata, i, half);
-    CharOffset(&Textdata, i, offset);
+    CharOffsetOfPass(i, offset);
     double lift[2] = {-text_scale * half[0], R};
     Mat3Copy(M, text_matrix);
     Mat3Translation(N, lift);

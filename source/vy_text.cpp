@@ -1,5 +1,16 @@
+// The text data: building it from the font (the outline clean-up, the converters, the bound on
+// what one text may hold), releasing and placing it; the entity and dimension-bit access by
+// global index for section building, the metrics that place the characters, the start-up
+// defaults and the fonts directory, and the text line, font and justification callbacks.
+//
+// The look-ups by global index, the line-font dimension bits and the character offsets are
+// asked for in order, entity after entity and character after character: each keeps where the
+// last one ended (a cursor that every build, release and placement forgets), so that a whole
+// text costs one walk, not one walk per entity.
+
 #include "vy_text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,25 +72,62 @@ int FontFileNameIsPlain(const char *name, size_t size)
     return 1;
 }
 
+// Where the last look-up by global index found its entity: the character, its array as it was
+// then, and the global index of the character's first entity.
+struct EntityCursor {
+    const TextData *tdata;
+    int character;
+    ProArray array;
+    int base;
+};
+EntityCursor entity_cursor = {nullptr, 0, nullptr, 0};
+
+void EntityCursorForget(void)
+{
+    entity_cursor = {nullptr, 0, nullptr, 0};
+}
+
 // The walk of the entity access: the character and the place in its array of the entity with
-// the given global index. 0 when the index lies past the last entity.
-int EntityFind(TextData *tdata, int index, int *character, int *place)
+// the given global index. 0 when the index lies past the last entity. The walk goes on from the
+// character where the last one ended when the index lies there or later (the sizes of the
+// characters before it cannot have changed since: only a build or a release changes them, and
+// both forget the cursor); it asks the size of each character it passes, as a walk from the
+// first character would. A size query that fails counts as an empty character and leaves no
+// cursor behind. *size (when asked for) receives the size of the character's array.
+int EntityFind(TextData *tdata, int index, int *character, int *place, int *size_out = nullptr)
 {
     if (index < 0)
         return 0;
-    for (int i = 0; i < tdata->char_count; i++) {
+    int i = 0;
+    int base = 0;
+    const EntityCursor &cur = entity_cursor;
+    if (cur.tdata == tdata && cur.character < tdata->char_count && cur.array != nullptr &&
+        tdata->entarray[cur.character] == cur.array && index >= cur.base) {
+        i = cur.character;
+        base = cur.base;
+    }
+    int sizes_known = 1;
+    for (; i < tdata->char_count; i++) {
         if (tdata->entarray[i] == nullptr)
             continue;  // a character whose array could not be allocated holds no entity
         int size = 0;
         STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
-        if (last_status != PRO_TK_NO_ERROR || size < 0)
+        if (last_status != PRO_TK_NO_ERROR || size < 0) {
             size = 0;
-        if (index < size) {
+            sizes_known = 0;
+        }
+        if (index - base < size) {
             *character = i;
-            *place = index;
+            *place = index - base;
+            if (size_out != nullptr)
+                *size_out = size;
+            if (sizes_known)
+                entity_cursor = {tdata, i, tdata->entarray[i], base};
+            else
+                EntityCursorForget();
             return 1;
         }
-        index -= size;
+        base += size;
     }
     return 0;
 }
@@ -99,8 +147,209 @@ int PointShared(P_Pro2dEntdef *ents, int k, const double p[2])
     return 0;
 }
 
-// The first pass of both clean-ups: a run of equal consecutive points of a contour collapses
-// to its first point, which becomes on-curve.
+// The end points of the entities 0 .. built - 1 of one character, by cell, for the line-font
+// dimension bits: a point is shared when one of them equals it within the tolerance, and only
+// the cells within the tolerance of the point can hold such a one. The entities are taken in
+// lazily, just before the bits of a later entity are asked for: by then section building has
+// added them, and their coordinates no longer change.
+const double kEndCell = 1e-5;               // cell width, wider than the window below
+const double kEndWindow = 2 * GEOM_EPS;     // the tolerance and a margin for rounding
+
+struct EndPoint {
+    double p[2];
+    int next;  // the next end point of its cell, -1 at the end
+};
+
+struct EndCell {
+    int64_t cx, cy;
+    int head;  // -1: the slot is free
+};
+
+struct EndPointIndex {
+    const TextData *tdata;
+    int character;
+    ProArray array;
+    int built;          // entities taken in
+    EndCell *cells;
+    int mask;
+    EndPoint *points;
+    int capacity;       // end points the buffer holds
+    int used;
+};
+EndPointIndex end_index = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0};
+
+void EndPointIndexForget(void)
+{
+    std::free(end_index.cells);
+    std::free(end_index.points);
+    end_index = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0};
+}
+
+int64_t EndCellOf(double v)
+{
+    // Far out (or not a number) all points share a cell: they are compared exactly anyway.
+    if (!(v > -1e12))
+        return INT64_MIN / 2;
+    if (!(v < 1e12))
+        return INT64_MAX / 2;
+    return (int64_t)std::floor(v / kEndCell);
+}
+
+uint64_t EndCellHash(int64_t cx, int64_t cy)
+{
+    uint64_t x = (uint64_t)cx * 0x9E3779B97F4A7C15ULL ^ ((uint64_t)cy + 0x632BE59BD9B4E019ULL);
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ULL;
+    return x ^ (x >> 32);
+}
+
+// The slot of cell (cx, cy); a free one when the cell holds no point yet.
+EndCell *EndCellFind(int64_t cx, int64_t cy)
+{
+    int i = (int)(EndCellHash(cx, cy) & (uint64_t)end_index.mask);
+    while (end_index.cells[i].head != -1 && (end_index.cells[i].cx != cx || end_index.cells[i].cy != cy))
+        i = (i + 1) & end_index.mask;
+    return &end_index.cells[i];
+}
+
+void EndPointAdd(const double p[2])
+{
+    EndCell *cell = EndCellFind(EndCellOf(p[0]), EndCellOf(p[1]));
+    if (cell->head == -1) {
+        cell->cx = EndCellOf(p[0]);
+        cell->cy = EndCellOf(p[1]);
+    }
+    EndPoint &e = end_index.points[end_index.used];
+    Pnt2dCopy(e.p, p);
+    e.next = cell->head;
+    cell->head = end_index.used++;
+}
+
+// The index of character c (its array of size entities) holding the entities before place k;
+// 0 when its buffers cannot be had.
+int EndPointIndexReady(TextData *tdata, int c, int size, int k)
+{
+    EndPointIndex &x = end_index;
+    if (x.tdata != tdata || x.character != c || x.array != tdata->entarray[c] || x.built > k ||
+        x.capacity < 2 * size) {
+        EndPointIndexForget();
+        int slots = 16;
+        while (slots < 4 * size && slots < (1 << 28))
+            slots *= 2;
+        if (slots < 4 * size)
+            return 0;
+        x.cells = (EndCell *)std::malloc(sizeof(EndCell) * (size_t)slots);
+        x.points = (EndPoint *)std::malloc(sizeof(EndPoint) * 2 * (size_t)size + 1);
+        if (x.cells == nullptr || x.points == nullptr) {
+            EndPointIndexForget();
+            return 0;
+        }
+        for (int i = 0; i < slots; i++)
+            x.cells[i].head = -1;
+        x.mask = slots - 1;
+        x.capacity = 2 * size;
+        x.tdata = tdata;
+        x.character = c;
+        x.array = tdata->entarray[c];
+    }
+    P_Pro2dEntdef *ents = (P_Pro2dEntdef *)tdata->entarray[c];
+    for (; x.built < k; x.built++) {
+        if (ents[x.built] == nullptr)
+            continue;
+        double s[2], e[2];
+        Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(ents[x.built]));
+        Pnt2dCopy(e, ZOK_Pro2dEntdefEndPoint(ents[x.built]));
+        EndPointAdd(s);
+        EndPointAdd(e);
+    }
+    return 1;
+}
+
+// PointShared through the index.
+int EndPointShared(const double p[2])
+{
+    const int64_t x0 = EndCellOf(p[0] - kEndWindow), x1 = EndCellOf(p[0] + kEndWindow);
+    const int64_t y0 = EndCellOf(p[1] - kEndWindow), y1 = EndCellOf(p[1] + kEndWindow);
+    for (int64_t cx = x0; cx <= x1; cx++)
+        for (int64_t cy = y0; cy <= y1; cy++)
+            for (int e = EndCellFind(cx, cy)->head; e != -1; e = end_index.points[e].next)
+                if (Pnt2dEqual(p, end_index.points[e].p))
+                    return 1;
+    return 0;
+}
+
+// The clean-ups work in place in one pass over the points (and one over the contours): the
+// points kept so far stand compacted at the front, so that no removal moves the points behind
+// it. Each logs the indices that the points have at that moment, as if the earlier points had
+// been removed one by one (GlyphPointRemove).
+
+// The first pass of both clean-ups, for every contour: a run of equal consecutive points
+// collapses to its first point, which becomes on-curve; for TrueType a contour whose first point
+// equals its last then loses the last.
+void RepeatedPointsCompact(TTF_GlyphData *glyph, int truetype)
+{
+    TTF_POINT *pts = glyph->points;
+    int kept = 0;  // points kept, of the contours done and of this one
+    int next = 0;  // the next point not yet looked at
+    for (int c = 0; c < glyph->numEndPts; c++) {
+        const int first = kept;
+        const int end = glyph->endPts[c];
+        if (next <= end)
+            pts[kept++] = pts[next++];
+        for (; next <= end; next++) {
+            if (GlyphPointsEqual(&pts[kept - 1], &pts[next])) {
+                LogPrint("EQUAL TTF_POINT index = %d\n", kept);
+                pts[kept - 1].onCurve = 1;
+            } else {
+                pts[kept++] = pts[next];
+            }
+        }
+        if (truetype && kept - 1 >= first && GlyphPointsEqual(&pts[first], &pts[kept - 1])) {
+            LogPrint("EQUAL first = last \n");
+            kept--;
+        }
+        glyph->endPts[c] = kept - 1;
+    }
+}
+
+// The second pass: every contour of fewer than three points (TrueType) or of exactly one point
+// (line fonts) goes with its points; the log names each by the index it has at that moment.
+void ContoursCompact(TTF_GlyphData *glyph, int truetype)
+{
+    TTF_POINT *pts = glyph->points;
+    int kept_contours = 0;
+    int kept = 0;
+    int first = 0;
+    for (int c = 0; c < glyph->numEndPts; c++) {
+        const int end = glyph->endPts[c];
+        const int length = end - first + 1;
+        if (truetype ? length >= 3 : length != 1) {
+            for (int k = first; k <= end; k++)
+                pts[kept++] = pts[k];
+            glyph->endPts[kept_contours++] = kept - 1;
+        } else {
+            LogPrint("REMOVE OUTLINE %d\n", kept_contours);
+        }
+        first = end + 1;
+    }
+    glyph->numEndPts = kept_contours;
+}
+
+// The compacting passes need contours in order, each ending at or after the one before (a
+// contour may be empty) and none before the first point: what the font library hands out, and
+// what the passes leave.
+int ContoursInOrder(const TTF_GlyphData *glyph)
+{
+    int previous = -1;
+    for (int c = 0; c < glyph->numEndPts; c++) {
+        if (glyph->endPts[c] < previous)
+            return 0;
+        previous = glyph->endPts[c];
+    }
+    return 1;
+}
+
+// The first pass of both clean-ups for contours out of order, point by point.
 void RepeatedPointsRemove(TTF_GlyphData *glyph, int c)
 {
     int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
@@ -116,7 +365,7 @@ void RepeatedPointsRemove(TTF_GlyphData *glyph, int c)
     }
 }
 
-// Removes contour c with all its points.
+// Removes contour c with all its points, point by point.
 void ContourRemove(TTF_GlyphData *glyph, int c)
 {
     LogPrint("REMOVE OUTLINE %d\n", c);
@@ -127,6 +376,29 @@ void ContourRemove(TTF_GlyphData *glyph, int c)
     for (int j = c; j + 1 < glyph->numEndPts; j++)
         glyph->endPts[j] = glyph->endPts[j + 1];
     glyph->numEndPts--;
+}
+
+// The entities the converter makes of a cleaned outline, before its simplification joins any:
+// a TrueType contour makes one for each of its on-curve points (one when it has none), a line-
+// font stroke one for each on-curve point after its first. The simplification only ever joins
+// entities, so the text never holds more.
+int64_t OutlineEntityCount(const TTF_GlyphData *glyph, int truetype)
+{
+    if (glyph->numEndPts <= 0 || glyph->endPts == nullptr || glyph->points == nullptr)
+        return 0;
+    int64_t count = 0;
+    int64_t first = 0;
+    for (int c = 0; c < glyph->numEndPts; c++) {
+        const int64_t last = glyph->endPts[c];
+        int64_t on = 0;
+        for (int64_t k = truetype ? first : first + 1; k <= last; k++)
+            on += glyph->points[k].onCurve ? 1 : 0;
+        if (truetype && last > first && on == 0)
+            on = 1;
+        count += on;
+        first = last + 1;
+    }
+    return count;
 }
 
 int OutlineUsable(const TTF_GlyphData *glyph)
@@ -244,6 +516,8 @@ ProError ZOK_TextDataInit(TextData *tdata)
     // releasing first) is released here, so that nothing leaks.
     if (tdata->char_count > 0)
         ZOK_TextDataDone(tdata);
+    EntityCursorForget();
+    EndPointIndexForget();
 
     char ttf_dir_file[VY_FONT_PATH_SIZE];
     size_t dir_len = strnlen(fonts_dir, sizeof fonts_dir);
@@ -277,6 +551,7 @@ ProError ZOK_TextDataInit(TextData *tdata)
     int truetype = FontIsTrueType();
 
     ProError result = PRO_TK_NO_ERROR;
+    int64_t made = 0;  // entities the converters make of the characters so far
     for (int i = 0; i < count; i++) {
         const char16_t *str = TTF_s_f.str;
         LogPrint("TTF_getGlyphOutline (%u)\n", (unsigned)(uint16_t)str[i]);
@@ -294,14 +569,37 @@ ProError ZOK_TextDataInit(TextData *tdata)
         STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &tdata->entarray[i] ));
         if (last_status != PRO_TK_NO_ERROR) {
             tdata->entarray[i] = nullptr;  // the character keeps its outline, without entities
-        } else if (truetype) {
-            TTFOutlineClean(&tdata->glyph[i]);
-            STATUS_CHECK(TTF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
         } else {
-            LineFontOutlineClean(&tdata->glyph[i]);
-            STATUS_CHECK(LineF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+            if (truetype)
+                TTFOutlineClean(&tdata->glyph[i]);
+            else
+                LineFontOutlineClean(&tdata->glyph[i]);
+            // A text is refused before it makes more entities than one text may hold: each
+            // character is counted before it is converted, so that no more is ever built.
+            made += OutlineEntityCount(&tdata->glyph[i], truetype);
+            if (made > VY_MAX_TEXT_ENTITIES) {
+                tdata->char_count = i + 1;
+                result = PRO_TK_OUT_OF_MEMORY;
+                break;
+            }
+            if (truetype)
+                STATUS_CHECK(TTF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+            else
+                STATUS_CHECK(LineF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
         }
         tdata->char_count = i + 1;
+    }
+
+    if (result == PRO_TK_OUT_OF_MEMORY) {
+        // Nothing of the refused text is kept: the font closes, what was built is released,
+        // and the Deform button stays as it was.
+        if (TTF_done(&font) == 0)
+            LogPrint("Error: TTF_done !\n");
+        LogPrint("Text refused: more than %d entities\n", VY_MAX_TEXT_ENTITIES);
+        ZOK_TextDataDone(tdata);
+        int limit = VY_MAX_TEXT_ENTITIES;
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Text too complex %0d", &limit ));
+        return PRO_TK_OUT_OF_MEMORY;
     }
 
     // The Deform button follows the kind of the font, also when a glyph could not be read: the
@@ -322,6 +620,8 @@ ProError ZOK_TextDataInit(TextData *tdata)
 ProError ZOK_TextDataDone(TextData *tdata)
 {
     LogPrint("TextdataDone\n");
+    EntityCursorForget();
+    EndPointIndexForget();
     int count = tdata->char_count;
     if (count > VY_MAX_CHARS)
         count = VY_MAX_CHARS;
@@ -344,8 +644,25 @@ ProError ZOK_TextDataDone(TextData *tdata)
 
 void ZOK_TextDataTransform(TextData *tdata)
 {
+    // The placement moves every end point: the line-font end points taken in are forgotten.
+    EndPointIndexForget();
     for (int i = 0; i < tdata->char_count; i++)
         TextCharPlace(&transform, i, tdata->entarray[i]);
+}
+
+void TextDataRestore(const char *file, const char16_t *str)
+{
+    char f[VY_FONT_FILE_SIZE];
+    char16_t line[VY_MAX_LINE_LEN];
+    CopyBounded(f, sizeof f, file);
+    size_t n = WideLength(str, VY_MAX_LINE_LEN - 1);
+    std::memcpy(line, str, n * sizeof line[0]);
+    line[n] = 0;
+    LogPrint("Text and font as they were: %s\n", f);
+    CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, f);
+    std::memset(TTF_s_f.str, 0, sizeof TTF_s_f.str);
+    std::memcpy(TTF_s_f.str, line, (n + 1) * sizeof line[0]);
+    STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -377,8 +694,8 @@ ProError ZOK_TextDataEntityGet(TextData *tdata, int index, P_Pro2dEntdef *entity
 
 ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits)
 {
-    int c = 0, k = 0;
-    if (!EntityFind(tdata, index, &c, &k))
+    int c = 0, k = 0, size = 0;
+    if (!EntityFind(tdata, index, &c, &k, &size))
         return PRO_TK_BAD_INPUTS;
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)tdata->entarray[c];
     Pro2dEntdef *e = ents[k];
@@ -394,8 +711,14 @@ ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits
     double s[2], p[2];
     Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(e));
     Pnt2dCopy(p, ZOK_Pro2dEntdefEndPoint(e));
-    int s_shared = PointShared(ents, k, s);
-    int p_shared = PointShared(ents, k, p);
+    int s_shared, p_shared;
+    if (EndPointIndexReady(tdata, c, size, k)) {
+        s_shared = EndPointShared(s);
+        p_shared = EndPointShared(p);
+    } else {
+        s_shared = PointShared(ents, k, s);
+        p_shared = PointShared(ents, k, p);
+    }
     if (s_shared && p_shared)
         *bits = 0;
     else if (s_shared)
@@ -435,6 +758,22 @@ void CharOffset(TextData *tdata, int a, double offset[2])
     x += TextLetterGap() * a;
     offset[0] = x;
     offset[1] = 0.0;
+}
+
+void CharOffsetsGet(TextData *tdata, int count, double x[])
+{
+    // The advances and kernings of the characters before a are summed on from character to
+    // character, in the order in which CharOffset sums them from the line's start.
+    double before = 0.0;
+    const double gap = TextLetterGap();
+    for (int a = 0; a < count; a++) {
+        double v = before;
+        v += tdata->kerning[a];
+        v += gap * a;
+        x[a] = v;
+        before += CharAdvance(tdata, a);
+        before += tdata->kerning[a];
+    }
 }
 
 void CharHalfAdvance(TextData *tdata, int i, double half[2])
@@ -514,6 +853,11 @@ void TTFOutlineClean(TTF_GlyphData *glyph)
 {
     if (!OutlineUsable(glyph))
         return;
+    if (ContoursInOrder(glyph)) {
+        RepeatedPointsCompact(glyph, 1);
+        ContoursCompact(glyph, 1);
+        return;
+    }
     for (int c = 0; c < glyph->numEndPts; c++) {
         RepeatedPointsRemove(glyph, c);
         int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
@@ -537,6 +881,11 @@ void LineFontOutlineClean(TTF_GlyphData *glyph)
 {
     if (!OutlineUsable(glyph))
         return;
+    if (ContoursInOrder(glyph)) {
+        RepeatedPointsCompact(glyph, 0);
+        ContoursCompact(glyph, 0);
+        return;
+    }
     for (int c = 0; c < glyph->numEndPts; c++)
         RepeatedPointsRemove(glyph, c);
     int c = 0;
@@ -571,6 +920,8 @@ int TextEnter(ProAppData, int)
     std::memcpy(TTF_s_f.str, buffer, sizeof buffer);
     ZOK_TextDataDone(&Textdata);
     STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
+    if (last_status == PRO_TK_OUT_OF_MEMORY)
+        TextDataRestore(TTF_s_f.file, current);
     STATUS_CHECK(ProMenubuttonUnhighlight( "VYX TEXT", "Text Line" ));
     return 0;
 }
@@ -604,9 +955,13 @@ int FontEnter(ProAppData, int)
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", name ));
         return 0;
     }
+    char previous[VY_FONT_FILE_SIZE];
+    CopyBounded(previous, sizeof previous, TTF_s_f.file);
     CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, name);
     LogPrint("Font is: %s\n", TTF_s_f.file);
     ZOK_TextDataDone(&Textdata);
     STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
+    if (last_status == PRO_TK_OUT_OF_MEMORY)
+        TextDataRestore(previous, TTF_s_f.str);
     return 0;
 }

@@ -17,6 +17,12 @@
 // text line and the font file name are entered no longer.
 #define VY_PARAM_LINE_LEN PRO_LINE_SIZE
 
+// The most entities the converters may make of one text: far above the longest line of any
+// real font (80 snowmen, U+2603, in DejaVu Sans make 27,520; the 80 most complex characters of
+// FreeSerif 3,713). A text that would make more is refused when it is built, with the message
+// "VYXTEXT Text too complex %0d".
+#define VY_MAX_TEXT_ENTITIES 200000
+
 // The default font file and text.
 #define TTF_FILE "csnn.nlf"
 #define TTF_DEFAULT_TEXT "NORVEL"
@@ -76,6 +82,10 @@ void TextInitDefaults(void);
 ProError ZOK_TextDataInit(TextData *tdata);
 ProError ZOK_TextDataDone(TextData *tdata);
 void ZOK_TextDataTransform(TextData *tdata);
+// After a build refused for its size (ZOK_TextDataInit gives PRO_TK_OUT_OF_MEMORY): the font file
+// and text line of the text data that was released come back, and it is built again, so that
+// the command goes on with what it showed before.
+void TextDataRestore(const char *file, const char16_t *str);
 
 // ---- Entity access -------------------------------------------------------------------------
 ProError ZOK_TextDataNumEntitiesGet(TextData *tdata, int *count);
@@ -87,6 +97,9 @@ double TextLetterGap(void);
 double TextWidth(TextData *tdata);
 double CharAdvance(TextData *tdata, int i);
 void CharOffset(TextData *tdata, int a, double offset[2]);
+// The x offsets of characters 0 .. count - 1 into x, each exactly as CharOffset gives it, in one
+// pass over the line (a placement takes them all when it places character 0).
+void CharOffsetsGet(TextData *tdata, int count, double x[]);
 void CharHalfAdvance(TextData *tdata, int i, double half[2]);
 void JustifyOffset(TextData *tdata, double offset[2]);
 int TTF_getCharHeight(TTF_Font *font);

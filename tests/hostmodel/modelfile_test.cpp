@@ -417,6 +417,41 @@ TEST_F(ModelFiles, ASaveThatFailsLeavesWhatWasThere)
     fs::remove_all(parent);
 }
 
+// The host saves only what it reads back: a model of more items than a model file may hold is
+// refused with a message that names the limit, and the file already there stays as it was.
+TEST_F(ModelFiles, AModelThatLoadWouldRefuseIsNotSaved)
+{
+    namespace fs = std::filesystem;
+    const fs::path parent = fs::path(::testing::TempDir()) / ("hostmodel-limit-" + std::to_string(getpid()));
+    fs::remove_all(parent);
+    fs::create_directories(parent);
+    const std::string path = (parent / "model.json").string();
+    write_file(path, "what was there");
+    int id = build();
+    ProFeature handle{PRO_FEATURE, id, handle_of(&model())};
+    ProSection s = section_of_feature(handle);
+    ASSERT_NE(s, nullptr);
+    // One spline of a million points: each point is an item of the file.
+    std::vector<Pro2dPnt> pts(1000000);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        pts[i][0] = static_cast<double>(i % 1000);
+        pts[i][1] = static_cast<double>(i / 1000);
+    }
+    Pro2dSplinedef sp{};
+    sp.type = PRO_2D_SPLINE;
+    sp.n_points = static_cast<int>(pts.size());
+    sp.point_arr = pts.data();
+    add_entity(s, &sp);
+    std::string error;
+    EXPECT_FALSE(save_model(model(), path, error));
+    EXPECT_EQ(error.rfind(path + ": not written: `model load` would refuse the file: ", 0), 0u) << error;
+    EXPECT_NE(error.find("more than 1000000 items"), std::string::npos) << error;
+    EXPECT_EQ(read_file(path), "what was there");
+    for (auto &entry : fs::directory_iterator(parent))
+        EXPECT_EQ(entry.path(), fs::path(path)) << "left behind";
+    fs::remove_all(parent);
+}
+
 TEST_F(ModelFiles, ASaveKeepsTheModeAndTheLinkOfWhatItReplaces)
 {
     namespace fs = std::filesystem;

@@ -161,6 +161,57 @@ TEST_F(Sections, AReplacedIdNamesTheNewEntityAndItsDimensionsMoveWithIt)
     EXPECT_EQ(ProSectionEntityDelete(sec, old_id), PRO_TK_E_NOT_FOUND);
 }
 
+// Entities deleted among others, and replaced, leave the rest in their order and each found by
+// its id, also once the gaps they left are closed.
+TEST_F(Sections, AfterDeletesAndReplacesEveryEntityIsFoundByItsIdInOrder)
+{
+    std::vector<int> made;
+    for (int k = 0; k < 8; ++k) {
+        auto l = line(k, 0, k, 10 + k);
+        made.push_back(add_entity(sec, &l));
+    }
+    ASSERT_EQ(ProSectionEntityDelete(sec, made[1]), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSectionEntityDelete(sec, made[4]), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProSectionEntityReplace(sec, made[2], made[7]), PRO_TK_NO_ERROR);   // the last one
+    ASSERT_EQ(ProSectionEntityReplace(sec, made[5], made[3]), PRO_TK_NO_ERROR);   // one in the middle
+    const std::vector<int> order = {made[0], made[2], made[5], made[6]};
+    const double x[] = {0, 7, 3, 6};   // the geometry each id names now
+    for (int pass = 0; pass < 2; ++pass) {   // before the gaps are closed, and after (ids() walks)
+        for (size_t k = 0; k < order.size(); ++k) {
+            Pro2dEntdef *e = nullptr;
+            ASSERT_EQ(ProSectionEntityGet(sec, order[k], &e), PRO_TK_NO_ERROR) << "pass " << pass << " id " << order[k];
+            EXPECT_EQ(reinterpret_cast<Pro2dLinedef *>(e)->end1[0], x[k]) << "pass " << pass << " id " << order[k];
+            if (pass == 1) {
+                EXPECT_EQ(section_of(sec)->position(order[k]), static_cast<int>(k));
+            }
+        }
+        for (int gone : {made[1], made[3], made[4], made[7]}) {
+            Pro2dEntdef *e = nullptr;
+            EXPECT_EQ(ProSectionEntityGet(sec, gone, &e), PRO_TK_E_NOT_FOUND) << gone;
+        }
+        EXPECT_EQ(ids(sec), order);
+    }
+}
+
+// A dimension made after another one was deleted (in the place the deleted one had) belongs to
+// its own entities only: deleting an entity of the deleted dimension leaves it.
+TEST_F(Sections, ADimensionInThePlaceOfADeletedOneStaysWithItsOwnEntities)
+{
+    auto o = point(0, 0);
+    int origin = add_entity(sec, &o);
+    auto a = line(1, 1, 5, 1), b = line(2, 2, 6, 3);
+    int first = add_entity(sec, &a);
+    int second = add_entity(sec, &b);
+    int gone = dim(sec, origin, SECPNT_CENTER, first, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+    ASSERT_EQ(ProSecdimDelete(sec, gone), PRO_TK_NO_ERROR);
+    int kept = dim(sec, origin, SECPNT_CENTER, second, SECPNT_END, PRO_TK_DIM_PNT_PNT_VERT);
+    ASSERT_EQ(ProSectionEntityDelete(sec, first), PRO_TK_NO_ERROR);
+    std::shared_ptr<Section> s = section_of(sec);
+    ASSERT_EQ(s->dims.size(), 1u);
+    EXPECT_EQ(s->dims[0].id, kept);
+    EXPECT_EQ(ProSecdimDelete(sec, gone), PRO_TK_E_NOT_FOUND);
+}
+
 TEST_F(Sections, TheSolverMeasuresEveryDimensionFromTheGeometry)
 {
     int t = 0, r = 0;

@@ -372,6 +372,21 @@ TEST_F(Placement, StraightFigures)
     EXPECT_NEAR(Line(0, 0)->end2[1], 7, 1e-12);
 }
 
+// Each character stands at its offset: the advances and the kerning of the characters before
+// it and its own kerning (0.01 model units to the font unit).
+TEST_F(Placement, StraightKernedCharactersStandAtTheirOffsets)
+{
+    Character(1000, {L(0, 0, 1000, 0)});
+    Character(1000, {L(0, 0, 1000, 0)});
+    Character(1000, {L(0, 0, 1000, 0)});
+    Textdata.kerning[1] = -80;
+    Textdata.kerning[2] = 30;
+    Place();
+    EXPECT_NEAR(Line(0, 0)->end1[0], 0.0, kTol);
+    EXPECT_NEAR(Line(1, 0)->end1[0], 9.2, kTol);
+    EXPECT_NEAR(Line(2, 0)->end1[0], 19.5, kTol);
+}
+
 TEST_F(Placement, StraightSheared)
 {
     transform.shearx = 45;

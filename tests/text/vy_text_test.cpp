@@ -306,6 +306,22 @@ TEST_F(Metrics, OffsetsCountKerningAndGaps)
     EXPECT_DOUBLE_EQ(TextWidth(&Textdata), 600 + 500 - 80 + 400 + 30 - 1000.0);
 }
 
+// The offsets of a whole line taken in one pass (as a placement takes them) are each offset
+// exactly, also where the letter gap is no whole number.
+TEST_F(Metrics, OffsetsOfTheWholeLineAreEachOffsetExactly)
+{
+    transform.em_size = 999;
+    transform.spacing = 7;
+    Chars({600, 517, 433, 1021, 250}, {0, -80, 31, -7, 113});
+    double all[5];
+    CharOffsetsGet(&Textdata, 5, all);
+    for (int a = 0; a < 5; a++) {
+        double off[2] = {0, 1};
+        CharOffset(&Textdata, a, off);
+        EXPECT_EQ(all[a], off[0]) << "character " << a;
+    }
+}
+
 // ---- Building from fonts --------------------------------------------------------------------
 
 class TextBuild : public TextFixture {};
@@ -555,6 +571,17 @@ TEST_F(Dimensions, LineFontSharedEnds)
     Character({L(0, 0, 10, 0), L(10, 0, 10, 10), L(10, 10, 0, 0)});  // the last touches both
     Character({L(0, 0, 10, 0), L(20, 0, 10, 0)});  // the second's end is shared
     EXPECT_EQ(Bits(), (std::vector<unsigned>{9, 8, 8, 1, 9, 8, 0, 9, 2}));
+}
+
+// Ends within the tolerance (1e-6) are shared also where they fall on both sides of a boundary
+// of the cells by which the earlier ends are looked up; ends just beyond it are not.
+TEST_F(Dimensions, LineFontEndsWithinTheToleranceAcrossCells)
+{
+    std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "x.nlf");
+    Character({L(0, 0, 1e-5 - 2e-7, 0), L(1e-5 + 3e-7, 0, 1, 1)});     // across a cell boundary in x
+    Character({L(5, -3e-7, 6, 6), L(7, 7, 5 + 4e-7, 4e-7)});            // across 0 in y, by the end
+    Character({L(0, 0, 10, 0), L(10 + 2e-6, 0, 20, 0)});                // beyond the tolerance
+    EXPECT_EQ(Bits(), (std::vector<unsigned>{9, 8, 9, 2, 9, 9}));
 }
 
 TEST_F(Dimensions, TrueTypeByArcEnds)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "hostile_fonts.h"
 #include "test_util.h"
 
 using namespace uitest;
@@ -109,6 +110,29 @@ TEST_F(FontMenu, ChoiceLoadsTheTextInThatFont)
     EXPECT_FALSE(FontButtonHighlighted());
     // The chosen strings are the host's: nothing of the add-in's is left.
     ExpectNothingUnreleased("a choice");
+}
+
+// A font in which the text makes more entities than one text may hold is refused, and the font
+// and text data before it come back.
+TEST_F(FontMenu, ChoiceInWhichTheTextIsTooComplexKeepsTheFontBefore)
+{
+    Write(NamedFont(u"Sea Type"), "c.ttf");
+    Write(hostile::LimitFont(VY_MAX_TEXT_ENTITIES), "limit.ttf");
+    std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "c.ttf");
+    SetText(u"AAAC");
+    {
+        Capture out;
+        Capture err(true);
+        ASSERT_EQ(ZOK_TextDataInit(&Textdata), PRO_TK_NO_ERROR);
+    }
+    std::string log = Press("choose limit.ttf");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"VYXTEXT Text too complex %0d"});
+    EXPECT_STREQ(TTF_s_f.file, "c.ttf");
+    EXPECT_STREQ(TTF_s_f.font_name, "Sea Type");
+    EXPECT_EQ(Textdata.char_count, 4);
+    EXPECT_NE(log.find("Text and font as they were: c.ttf\n"), std::string::npos) << log;
+    EXPECT_FALSE(FontButtonHighlighted());
+    ExpectNothingUnreleased("a refused font");
 }
 
 TEST_F(FontMenu, ChoiceThatCannotBeOpenedKeepsItsName)

@@ -927,6 +927,7 @@ const SweepCase kSweeps[] = {
     {"create-done", false},
     {"modify", false},
     {"redefine", true},
+    {"edit-deform-type", false},
 };
 
 std::string sweep_name(const ::testing::TestParamInfo<SweepCase> &info)

@@ -211,7 +211,7 @@ void PreviewObjectsDelete(void)
 struct PreviewArrays {
     ProArray copyentarray;
     DynArray line_arr;
-    int lines_made;
+    bool lines_made;
 };
 
 // A preview that stops early: the arrays are released and the objects made so far go.
@@ -414,7 +414,7 @@ ProError ExtPreviewTextCreate(double origin[2], TextTransform *tr, ProMatrix ske
         ErrorPrint(" Error: ArrayInit !\n");
         st = PRO_TK_OUT_OF_MEMORY;
     } else {
-        a.lines_made = 1;
+        a.lines_made = true;
         st = OwnerGet(&owner);
     }
 

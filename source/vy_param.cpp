@@ -59,6 +59,12 @@ ParamSnapshot param_snapshot[VYXT_PARAM_COUNT];
 // Scratch text data for a read of all parameters (only its justification is read into).
 TextData scratch_tdata;
 
+// Whether index names one of the twelve parameters.
+bool ParamIndexValid(int index)
+{
+    return index >= 0 && index < VYXT_PARAM_COUNT;
+}
+
 void ParamNameGet(int index, ProName name)
 {
     ProStringToWstringN(name, PRO_NAME_SIZE, param_names[index]);
@@ -391,6 +397,53 @@ ProError SelectedFeatureLoad(bool test_data)
     return st;
 }
 
+// Stores a string parameter read into line: the identity is compared, the text line and the
+// font name go into their fields. PRO_TK_INVALID_TYPE for an identity that is not the add-in's.
+ProError StringParameterStore(int index, ProLine line, TTF_StrFile *str_file)
+{
+    line[PRO_LINE_SIZE - 1] = 0;
+    if (index == VYXT_PARAM_ID) {
+        // An identity that does not fit its buffer cannot be ours.
+        char id[kIdentitySize];
+        if (VyNarrowBounded(id, sizeof id, line) || std::strcmp(id, VYXT_ID_VALUE) != 0)
+            return PRO_TK_INVALID_TYPE;
+    } else if (index == VYXT_PARAM_LINE) {
+        // A host line always fits the text line's field.
+        std::memcpy(str_file->str, line, sizeof(ProLine));
+    } else {
+        // A font name that does not fit the field is no name of a font the add-in can open:
+        // it is left empty, which the text data refuses as a font that cannot be opened.
+        char file[VY_FONT_FILE_SIZE];
+        if (VyNarrowBounded(file, sizeof file, line)) {
+            ErrorPrint("VyxoraTEXT Bad font name: %s\n", file);
+            file[0] = '\0';
+        }
+        std::memcpy(str_file->file, file, sizeof file);
+    }
+    return PRO_TK_NO_ERROR;
+}
+
+// Stores a number parameter read into a local (a double or an int by type) into its field;
+// a value that no prompt could have entered is refused with PRO_TK_NOT_VALID, the record as it
+// was.
+ProError NumberParameterStore(int index, ProParamvalueType type, double d, int i, TextTransform *tr,
+                              TextData *tdata)
+{
+    if (!StoredValueValid(index, type == PRO_PARAM_DOUBLE ? (const void *)&d : (const void *)&i)) {
+        if (type == PRO_PARAM_DOUBLE)
+            ErrorPrint("ERROR: Parameter value [%d] %s = %g\n", index, param_names[index], d);
+        else
+            ErrorPrint("ERROR: Parameter value [%d] %s = %d\n", index, param_names[index], i);
+        return PRO_TK_NOT_VALID;
+    }
+    void *field = NumericField(index, tr, tdata);
+    if (type == PRO_PARAM_DOUBLE)
+        *(double *)field = d;
+    else
+        *(int *)field = i;
+    return PRO_TK_NO_ERROR;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -399,7 +452,7 @@ ProError SelectedFeatureLoad(bool test_data)
 ProError ZOK_FeatureAddParameter(ProFeature *feature, TextTransform *tr, TextData *tdata, TTF_StrFile *str_file,
                                  int index)
 {
-    if (index < 0 || index >= VYXT_PARAM_COUNT)
+    if (!ParamIndexValid(index))
         return PRO_TK_BAD_INPUTS;
     char16_t wide[VY_MAX_LINE_LEN];
     wide[0] = 0;
@@ -462,61 +515,10 @@ ProError ZOK_FeatureAddVyxTextParameter(ProFeature *feature, TextTransform *tr, 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-namespace {
-
-// Stores a string parameter read into line: the identity is compared, the text line and the
-// font name go into their fields. PRO_TK_INVALID_TYPE for an identity that is not the add-in's.
-ProError StringParameterStore(int index, ProLine line, TTF_StrFile *str_file)
-{
-    line[PRO_LINE_SIZE - 1] = 0;
-    if (index == VYXT_PARAM_ID) {
-        // An identity that does not fit its buffer cannot be ours.
-        char id[kIdentitySize];
-        if (VyNarrowBounded(id, sizeof id, line) || std::strcmp(id, VYXT_ID_VALUE) != 0)
-            return PRO_TK_INVALID_TYPE;
-    } else if (index == VYXT_PARAM_LINE) {
-        // A host line always fits the text line's field.
-        std::memcpy(str_file->str, line, sizeof(ProLine));
-    } else {
-        // A font name that does not fit the field is no name of a font the add-in can open:
-        // it is left empty, which the text data refuses as a font that cannot be opened.
-        char file[VY_FONT_FILE_SIZE];
-        if (VyNarrowBounded(file, sizeof file, line)) {
-            ErrorPrint("VyxoraTEXT Bad font name: %s\n", file);
-            file[0] = '\0';
-        }
-        std::memcpy(str_file->file, file, sizeof file);
-    }
-    return PRO_TK_NO_ERROR;
-}
-
-// Stores a number parameter read into a local (a double or an int by type) into its field;
-// a value that no prompt could have entered is refused with PRO_TK_NOT_VALID, the record as it
-// was.
-ProError NumberParameterStore(int index, ProParamvalueType type, double d, int i, TextTransform *tr,
-                              TextData *tdata)
-{
-    if (!StoredValueValid(index, type == PRO_PARAM_DOUBLE ? (const void *)&d : (const void *)&i)) {
-        if (type == PRO_PARAM_DOUBLE)
-            ErrorPrint("ERROR: Parameter value [%d] %s = %g\n", index, param_names[index], d);
-        else
-            ErrorPrint("ERROR: Parameter value [%d] %s = %d\n", index, param_names[index], i);
-        return PRO_TK_NOT_VALID;
-    }
-    void *field = NumericField(index, tr, tdata);
-    if (type == PRO_PARAM_DOUBLE)
-        *(double *)field = d;
-    else
-        *(int *)field = i;
-    return PRO_TK_NO_ERROR;
-}
-
-}  // namespace
-
 ProError ZOK_FeatureReadParameter(ProFeature *feature, TextTransform *tr, TextData *tdata, TTF_StrFile *str_file,
                                   int index)
 {
-    if (index < 0 || index >= VYXT_PARAM_COUNT)
+    if (!ParamIndexValid(index))
         return PRO_TK_BAD_INPUTS;
     ProParamvalue value;
     std::memset(&value, 0, sizeof value);
@@ -794,9 +796,8 @@ int ZOK_SectionBaseTest(ProSection sec)
     ProIntlist id_list = nullptr;
     int id_num = 0;
     ProError st = EntityIdsGet(sec, &id_list, &id_num);
-    if (st != PRO_TK_NO_ERROR)
-        return st;
-    if (id_num <= SECTION_ENT_TEXT) {
+    const bool listed = st == PRO_TK_NO_ERROR;
+    if (listed && id_num <= SECTION_ENT_TEXT) {
         ErrorPrint("Error: number section entities\n");
         st = PRO_TK_NOT_VALID;
     }
@@ -823,7 +824,8 @@ int ZOK_SectionBaseTest(ProSection sec)
             st = PRO_TK_NOT_VALID;
         }
     }
-    EntityIdsFree(&id_list);
+    if (listed)
+        EntityIdsFree(&id_list);
     return st;
 }
 
@@ -835,10 +837,10 @@ int ZOK_SectionDataTest(ProSection sec, TextData *tdata)
     ProError st = STATUS_CHECK(ZOK_SectionBaseTest( sec ));
     if (st == PRO_TK_NO_ERROR)
         st = EntityIdsGet(sec, &id_list, &id_num);
-    if (st != PRO_TK_NO_ERROR)
-        return st;
+    const bool listed = st == PRO_TK_NO_ERROR;
     int ent_num = 0;
-    st = STATUS_CHECK(ZOK_TextDataNumEntitiesGet( tdata, &ent_num ));
+    if (listed)
+        st = STATUS_CHECK(ZOK_TextDataNumEntitiesGet( tdata, &ent_num ));
     if (st == PRO_TK_NO_ERROR && id_num != SECTION_ENT_TEXT + ent_num) {
         ErrorPrint("Error: number section entities\n");
         st = PRO_TK_NOT_VALID;
@@ -856,6 +858,7 @@ int ZOK_SectionDataTest(ProSection sec, TextData *tdata)
             st = PRO_TK_NOT_VALID;
         }
     }
-    EntityIdsFree(&id_list);
+    if (listed)
+        EntityIdsFree(&id_list);
     return st;
 }

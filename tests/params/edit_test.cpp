@@ -387,6 +387,122 @@ TEST_F(Edit, TheTreeIsFreedThroughTheStatusCheck)
     vyx::host::release_unreleased();
 }
 
+// The path of the section element: 447 at depth 1, 458 under it at depth 2. Any other depth
+// is refused before the host is asked, so that no path item is read beyond the two there are.
+struct PathDepth {
+    const char *name;
+    int depth;
+    ProError status;
+    int elem_id;  // of the element the path leads to
+};
+
+void PrintTo(const PathDepth &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SectionPathDepths : public Edit, public testing::WithParamInterface<PathDepth> {};
+
+TEST_P(SectionPathDepths, LeadToTheSectionElements)
+{
+    const PathDepth &c = GetParam();
+    CreateFeature();
+    ProElement tree = nullptr;
+    ASSERT_EQ(ProFeatureElemtreeCreate(&vyx_text_feature, &tree), PRO_TK_NO_ERROR);
+    ProElempath path = nullptr;
+    ASSERT_EQ(ProElempathAlloc(&path), PRO_TK_NO_ERROR);
+    long sets = vyx::host::faults().count("ProElempathDataSet");
+    {
+        Capture log;
+        EXPECT_EQ(SectionPathSet(path, c.depth), c.status);
+    }
+    if (c.status != PRO_TK_NO_ERROR) {
+        EXPECT_EQ(vyx::host::faults().count("ProElempathDataSet"), sets);
+    } else {
+        ProElement element = nullptr;
+        ASSERT_EQ(ProElemtreeElementGet(tree, path, &element), PRO_TK_NO_ERROR);
+        ASSERT_NE(vyx::host::element_of(element), nullptr);
+        EXPECT_EQ(vyx::host::element_of(element)->id, c.elem_id);
+    }
+    EXPECT_EQ(ProElempathFree(&path), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProElementFree(&tree), PRO_TK_NO_ERROR);
+    EXPECT_EQ(Unreleased(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SectionPathDepths,
+                         testing::Values(PathDepth{"None", 0, PRO_TK_BAD_INPUTS, 0},
+                                         PathDepth{"StdSection", 1, PRO_TK_NO_ERROR, ELEM_STD_SECTION},
+                                         PathDepth{"Section", SECTION_PATH_DEPTH, PRO_TK_NO_ERROR, ELEM_SECTION},
+                                         PathDepth{"BeyondTheSection", SECTION_PATH_DEPTH + 1, PRO_TK_BAD_INPUTS, 0},
+                                         PathDepth{"Negative", -1, PRO_TK_BAD_INPUTS, 0}),
+                         [](const testing::TestParamInfo<PathDepth> &i) { return std::string(i.param.name); });
+
+// The origin is where the two reference projections cross, each taken from its points at t = 0
+// and t = 1; projections that are parallel, or one without length, give none and leave the
+// origin as it was.
+struct CrossCase {
+    const char *name;
+    double dim_ref_at[2][2], orient_ref_at[2][2];
+    int crosses;
+    double origin[2];  // the origin afterwards; it starts at (-7, -7)
+};
+
+void PrintTo(const CrossCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ReferencesCrossing : public testing::TestWithParam<CrossCase> {};
+
+TEST_P(ReferencesCrossing, GiveTheOrigin)
+{
+    const CrossCase &c = GetParam();
+    double origin[2] = {-7.0, -7.0};
+    EXPECT_EQ(ReferencesCross(c.dim_ref_at, c.orient_ref_at, origin), c.crosses);
+    EXPECT_DOUBLE_EQ(origin[0], c.origin[0]);
+    EXPECT_DOUBLE_EQ(origin[1], c.origin[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReferencesCrossing,
+    testing::Values(CrossCase{"RightAngle", {{5, -1}, {5, 3}}, {{0, 2}, {1, 2}}, 1, {5, 2}},
+                    CrossCase{"Slanted", {{0, 0}, {2, 2}}, {{4, 0}, {3, 1}}, 1, {2, 2}},
+                    CrossCase{"BeyondTheEnds", {{10, 10}, {10, 11}}, {{-3, -4}, {-2, -4}}, 1, {10, -4}},
+                    CrossCase{"Parallel", {{0, 0}, {0, 1}}, {{3, 0}, {3, 5}}, 0, {-7, -7}},
+                    CrossCase{"TheSameLine", {{0, 0}, {0, 1}}, {{0, 2}, {0, 3}}, 0, {-7, -7}},
+                    CrossCase{"NoLength", {{1, 1}, {1, 1}}, {{0, 2}, {1, 2}}, 0, {-7, -7}}),
+    [](const testing::TestParamInfo<CrossCase> &i) { return std::string(i.param.name); });
+
+// The value of element 458 is the section as a pointer: written so, and read back as the same
+// section; a value of another type is no section, and the section is left as it was.
+TEST_F(Edit, TheSectionElementValueIsTheSectionPointer)
+{
+    ProSection sec = reinterpret_cast<ProSection>(&model());
+    ProValueData data = SectionElemValue(sec);
+    EXPECT_EQ(data.type, PRO_VALUE_TYPE_POINTER);
+    ProValue value = nullptr;
+    ASSERT_EQ(ProValueAlloc(&value), PRO_TK_NO_ERROR);
+    ASSERT_EQ(ProValueDataSet(value, &data), PRO_TK_NO_ERROR);
+    ProSection read = nullptr;
+    {
+        Capture log;
+        EXPECT_EQ(SectionElemValueRead(value, &read), PRO_TK_NO_ERROR);
+    }
+    EXPECT_EQ(read, sec);
+
+    ProValueData other{};
+    other.type = PRO_VALUE_TYPE_INT;
+    other.v.i = 7;
+    ASSERT_EQ(ProValueDataSet(value, &other), PRO_TK_NO_ERROR);
+    ProSection kept = sec;
+    {
+        Capture log;
+        EXPECT_EQ(SectionElemValueRead(value, &kept), PRO_TK_GENERAL_ERROR);
+    }
+    EXPECT_EQ(kept, sec);
+    EXPECT_EQ(ProValueFree(value), PRO_TK_NO_ERROR);
+}
+
 // Failures at Done, each leaving the feature exactly as it was and nothing allocated.
 struct DoneFault {
     const char *name;

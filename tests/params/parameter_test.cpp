@@ -4,6 +4,7 @@
 // field); and every call of the writing failing in turn.
 
 #include "params_test_util.h"
+#include "settings.h"
 
 using namespace paramstest;
 using vyx::host::ParamValue;
@@ -232,6 +233,75 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"LineEmpty", "VYXT_LINE", Str(""), PRO_TK_NO_ERROR, ""},
         StoredCase{"LineOfEightyCzechLetters", "VYXT_LINE", Str(Czech(80)), PRO_TK_NO_ERROR, ""}),
     [](const testing::TestParamInfo<StoredCase> &i) { return std::string(i.param.name); });
+
+// A setting's range stands in one table: its prompt takes the two bounds and asks again for a
+// value beyond them, and a stored value is read at the bounds and refused beyond them.
+struct RangeCase {
+    const char *name;
+    int action;      // of SetTransform
+    int index;       // of the parameter
+    double min, max;
+    double beyond;   // how far outside a bound the refused value lies
+    bool integer;
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingRanges : public Parameters, public testing::WithParamInterface<RangeCase> {
+protected:
+    double Field(int action)
+    {
+        switch (action) {
+        case TRANSFORM_SIZE:
+            return transform.size;
+        case TRANSFORM_SPACING:
+            return transform.spacing;
+        case TRANSFORM_SHEAR:
+            return transform.shearx;
+        default:
+            return transform.rotation;
+        }
+    }
+    static std::string Typed(double v)
+    {
+        std::ostringstream os;
+        os.precision(17);
+        os << v;
+        return os.str();
+    }
+};
+
+TEST_P(SettingRanges, ThePromptAndTheStoredValueTakeTheSameBounds)
+{
+    const RangeCase &c = GetParam();
+    int id = CreateFeature();
+    for (double bound : {c.min, c.max}) {
+        double outside = bound == c.min ? c.min - c.beyond : c.max + c.beyond;
+        Session("type " + Typed(outside) + "\ntype " + Typed(bound) + "\n");
+        {
+            Capture log;
+            EXPECT_EQ(SetTransform(nullptr, c.action), 0);
+        }
+        EXPECT_EQ(Field(c.action), bound) << "prompt, typed " << Typed(outside) << " then " << Typed(bound);
+        StoreParam(id, param_names[c.index], c.integer ? Int((int)bound) : Dbl(bound));
+        EXPECT_EQ(ReadOne(id, c.index), PRO_TK_NO_ERROR) << "stored " << Typed(bound);
+        StoreParam(id, param_names[c.index], c.integer ? Int((int)outside) : Dbl(outside));
+        EXPECT_EQ(ReadOne(id, c.index), PRO_TK_NOT_VALID) << "stored " << Typed(outside);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingRanges,
+    testing::Values(
+        RangeCase{"Size", TRANSFORM_SIZE, VYXT_PARAM_SIZE, kSizeRange.min, kSizeRange.max, 0.001, false},
+        RangeCase{"Spacing", TRANSFORM_SPACING, VYXT_PARAM_SPACING, (double)kSpacingRange.min,
+                  (double)kSpacingRange.max, 1, true},
+        RangeCase{"Shear", TRANSFORM_SHEAR, VYXT_PARAM_SHEAR, kShearRange.min, kShearRange.max, 0.5, false},
+        RangeCase{"Rotate", TRANSFORM_ROTATE, VYXT_PARAM_ROTATE, kRotateRange.min, kRotateRange.max, 0.5, false}),
+    [](const testing::TestParamInfo<RangeCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Parameters, DeformOutOfRangeReadsAsOff)
 {

@@ -470,13 +470,13 @@ ProError SectionPathSet(ProElempath path, int depth)
 {
     if (depth < 1 || depth > SECTION_PATH_DEPTH)
         return PRO_TK_BAD_INPUTS;
-    ProElempathItem items[SECTION_PATH_DEPTH];
-    std::memset(items, 0, sizeof items);
+    ProElempathItem path_items[SECTION_PATH_DEPTH];
+    std::memset(path_items, 0, sizeof path_items);
     for (int i = 0; i < depth; i++) {
-        items[i].type = PRO_ELEM_PATH_ITEM_TYPE_ID;
-        items[i].path_item.elem_id = kSectionPath[i];
+        path_items[i].type = PRO_ELEM_PATH_ITEM_TYPE_ID;
+        path_items[i].path_item.elem_id = kSectionPath[i];
     }
-    return STATUS_CHECK( ProElempathDataSet( path, items, depth ) );
+    return STATUS_CHECK( ProElempathDataSet( path, path_items, depth ) );
 }
 
 ProValueData SectionElemValue(ProSection sec)

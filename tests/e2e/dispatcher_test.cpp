@@ -245,7 +245,7 @@ TEST_P(Buttons, EveryButtonCarriesItsCallbackAndCode)
 
 INSTANTIATE_TEST_SUITE_P(Registration, Buttons, ::testing::ValuesIn(Joined(kBindings, kHostBindings)), BindingName);
 
-TEST_F(Registration, PartModeAddsTheMenusWithThePreactionAndTheDataMode)
+TEST_F(Registration, PartModeRegistersWithThePreactionAndTheDataMode)
 {
     Register(false);
     EXPECT_EQ(log_, "Pro/E MenuAdd\n");

@@ -362,7 +362,7 @@ TEST_P(SolverFaults, TheSolverRefusesWhatCannotBeSolvedWithOneMessagePerFault)
 INSTANTIATE_TEST_SUITE_P(Sections, SolverFaults, ::testing::ValuesIn(SolverFaults::Cases()),
                          casenames::NamedBy<&SolverFault::what>());
 
-TEST_F(Sections, TwoFaultsGiveTwoMessagesAndInjectedErrorsComeFirstOnce)
+TEST_F(Sections, TwoFaultsAreTwoErrorsAndInjectedOnesComeFirstOnce)
 {
     // Two faults give two messages; injected errors come first, once.
     std::shared_ptr<Section> s = make_section();

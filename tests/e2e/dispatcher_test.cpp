@@ -1,13 +1,17 @@
 // The real start-up module linked into a test (vyxaddin_main, not the stand-ins): what the
-// sessions cannot reach of the dispatcher, driven through the stand-in host's library.
+// sessions cannot reach of the dispatcher, driven through the stand-in host's library. Tables of
+// cases (codes, commands, buttons) run each case as a test of its own, named after its row.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "ProToolkit.h"
 #include "ProToolkitLayer.h"
+#include "case_names.h"
 #include "feattree.h"
 #include "filelist.h"
 #include "host.h"
@@ -40,15 +44,22 @@ protected:
 };
 
 // Codes that no button sends do nothing but say so, without a line end and without a call.
-TEST_F(Dispatcher, CodesWithoutAnActionOnlySaySo)
+class Codes : public Dispatcher, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Codes, CodesWithoutAnActionOnlySaySo)
 {
-    const int codes[] = {0, 9, 10, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, -1, 1000};
-    for (int code : codes) {
-        long calls = -1;
-        EXPECT_EQ(Run(code, &calls), "No Action !") << code;
-        EXPECT_EQ(calls, 0) << code;
-    }
+    const int code = GetParam();
+    long calls = -1;
+    EXPECT_EQ(Run(code, &calls), "No Action !") << code;
+    EXPECT_EQ(calls, 0) << code;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, Codes,
+                         ::testing::Values(0, 9, 10, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 33, -1,
+                                           1000),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return casenames::Identifier("code " + std::to_string(info.param));
+                         });
 
 // The command mode is set before the first pick, also when the command stops at once.
 TEST_F(Dispatcher, CommandModeIsSetBeforeTheFirstPick)
@@ -71,25 +82,32 @@ TEST_F(Dispatcher, CommandModeIsSetBeforeTheFirstPick)
 
 // Each command's start writes its own line first.
 struct StartLine {
+    const char *name;
     int action;
     const char *line;
 };
 
-TEST_F(Dispatcher, CommandsStartWithTheirLogLine)
+void PrintTo(const StartLine &s, std::ostream *os)
 {
-    const StartLine starts[] = {
-        {MENU_VYXTEXT_START, "*** Create VyxoraTEXT ! ***\n"},
-        {MENU_MODIFY_START, "*** Modify VyxoraTEXT ! ***\n"},
-        {MENU_REDEFINE_START, "*** Redefine Vyx Text ! ***\n"},
-        {MENU_VYXTEXT_PT_START, "*** PT/M VyxoraTEXT ! ***\n"},
-    };
-    for (const StartLine &s : starts) {
-        vyx::host::reset();
-        vyx::host::session().load_text("pick none\n");
-        std::string log = Run(s.action);
-        EXPECT_EQ(log.substr(0, std::string(s.line).size()), s.line) << s.action << "\n" << log;
-    }
+    *os << s.name;
 }
+
+class Commands : public Dispatcher, public ::testing::WithParamInterface<StartLine> {};
+
+TEST_P(Commands, CommandsStartWithTheirLogLine)
+{
+    const StartLine &s = GetParam();
+    vyx::host::session().load_text("pick none\n");
+    std::string log = Run(s.action);
+    EXPECT_EQ(log.substr(0, std::string(s.line).size()), s.line) << s.action << "\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, Commands,
+                         ::testing::Values(StartLine{"Create", MENU_VYXTEXT_START, "*** Create VyxoraTEXT ! ***\n"},
+                                           StartLine{"Modify", MENU_MODIFY_START, "*** Modify VyxoraTEXT ! ***\n"},
+                                           StartLine{"Redefine", MENU_REDEFINE_START, "*** Redefine Vyx Text ! ***\n"},
+                                           StartLine{"PtModeler", MENU_VYXTEXT_PT_START, "*** PT/M VyxoraTEXT ! ***\n"}),
+                         casenames::NamedBy<&StartLine::name>());
 
 // A view direction toggles between 1 and -1; a new sketch-plane pick sets 1.
 TEST_F(Dispatcher, ViewDirectionToggles)
@@ -196,14 +214,41 @@ protected:
     std::string log_;
 };
 
-TEST_F(Registration, EveryButtonCarriesItsCallbackAndCode)
+void PrintTo(const Binding &b, std::ostream *os)
+{
+    *os << b.menu << " / " << b.button;
+}
+
+// "VYXTMODIFY_Size": the menu and the button.
+std::string BindingName(const ::testing::TestParamInfo<Binding> &info)
+{
+    return casenames::Identifier(info.param.menu) + "_" + casenames::Identifier(info.param.button);
+}
+
+// The bindings of two tables, one after the other.
+template <size_t N, size_t M>
+std::vector<Binding> Joined(const Binding (&first)[N], const Binding (&second)[M])
+{
+    std::vector<Binding> all(std::begin(first), std::end(first));
+    all.insert(all.end(), std::begin(second), std::end(second));
+    return all;
+}
+
+// The case: a button of the add-in's menus or of the host's, registered in Part mode.
+class Buttons : public Registration, public ::testing::WithParamInterface<Binding> {};
+
+TEST_P(Buttons, EveryButtonCarriesItsCallbackAndCode)
+{
+    Register(false);
+    ExpectBound(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registration, Buttons, ::testing::ValuesIn(Joined(kBindings, kHostBindings)), BindingName);
+
+TEST_F(Registration, PartModeRegistersWithThePreactionAndTheDataMode)
 {
     Register(false);
     EXPECT_EQ(log_, "Pro/E MenuAdd\n");
-    for (const Binding &b : kBindings)
-        ExpectBound(b);
-    for (const Binding &b : kHostBindings)
-        ExpectBound(b);
     // The datum button runs only in Part mode; the deform menu shows its setting.
     vyx::host::MenuButton *create = vyx::host::menus().find("datum")->button("VyxTEXT");
     EXPECT_EQ(create->preaction, MenuItemVyxTextEnableDisable);
@@ -224,14 +269,22 @@ TEST_F(Registration, RedefineButtonStandsAtItsPlaceInTheFeatMenu)
     EXPECT_EQ(feat->buttons[16].name, "VyxT Redefine");
 }
 
+// The case: a button of the PT/Modeler's menus or of the add-in's, registered for the PT/Modeler.
+class PtModelerButtons : public Registration, public ::testing::WithParamInterface<Binding> {};
+
+TEST_P(PtModelerButtons, EveryButtonCarriesItsCallbackAndCode)
+{
+    Register(true);
+    ExpectBound(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registration, PtModelerButtons, ::testing::ValuesIn(Joined(kPtModelerBindings, kBindings)),
+                         BindingName);
+
 TEST_F(Registration, PtModelerGetsItsOwnMenuOnly)
 {
     Register(true);
     EXPECT_EQ(log_, "PT/M MenuAdd\n");
-    for (const Binding &b : kPtModelerBindings)
-        ExpectBound(b);
-    for (const Binding &b : kBindings)
-        ExpectBound(b);
     EXPECT_EQ(vyx::host::menus().find("part")->button("VyxT Modify"), nullptr);
     vyx::host::Menu *datum = vyx::host::menus().find("datum");
     EXPECT_TRUE(datum == nullptr || datum->button("VyxTEXT") == nullptr);

@@ -1,8 +1,11 @@
-// Host arrays, wide and narrow strings, and what the host tells about itself.
+// Host arrays, wide and narrow strings, and what the host tells about itself. Tables of cases
+// (reallocation steps, strings, bounds, units) run each case as a test of its own, named after
+// its row.
 
 #include "fixture.h"
 
 #include "ProToolkit.h"
+#include "case_names.h"
 
 #include <string>
 
@@ -49,26 +52,32 @@ TEST_F(Arrays, AddInsertAndRemoveKeepTheOrder)
 // do) moves the array a logarithmic number of times, not once per element: the capacity grows
 // geometrically, and the step is the least growth. Each move copies the whole array, so moving
 // once per element is quadratic in the length.
-TEST_F(Arrays, GrowGeometricallyWhateverTheStep)
+// The case: the reallocation step.
+class Steps : public Arrays, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Steps, GrowGeometricallyWhateverTheStep)
 {
-    for (int step : {1, 10, 1000}) {
-        ProArray a = nullptr;
-        ASSERT_EQ(ProArrayAlloc(0, sizeof(int), step, &a), PRO_TK_NO_ERROR);
-        const int n = 100000;
-        int moves = 0;
-        for (int v = 0; v < n; ++v) {
-            ProArray before = a;
-            ASSERT_EQ(ProArrayObjectAdd(&a, PRO_VALUE_UNUSED, 1, &v), PRO_TK_NO_ERROR);
-            moves += a != before;
-        }
-        EXPECT_LE(moves, 40) << "step " << step;
-        std::vector<int> all = contents(a);
-        ASSERT_EQ(all.size(), static_cast<size_t>(n));
-        for (int v = 0; v < n; ++v)
-            ASSERT_EQ(all[v], v);
-        ASSERT_EQ(ProArrayFree(&a), PRO_TK_NO_ERROR);
+    const int step = GetParam();
+    ProArray a = nullptr;
+    ASSERT_EQ(ProArrayAlloc(0, sizeof(int), step, &a), PRO_TK_NO_ERROR);
+    const int n = 100000;
+    int moves = 0;
+    for (int v = 0; v < n; ++v) {
+        ProArray before = a;
+        ASSERT_EQ(ProArrayObjectAdd(&a, PRO_VALUE_UNUSED, 1, &v), PRO_TK_NO_ERROR);
+        moves += a != before;
     }
+    EXPECT_LE(moves, 40) << "step " << step;
+    std::vector<int> all = contents(a);
+    ASSERT_EQ(all.size(), static_cast<size_t>(n));
+    for (int v = 0; v < n; ++v)
+        ASSERT_EQ(all[v], v);
+    ASSERT_EQ(ProArrayFree(&a), PRO_TK_NO_ERROR);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrays, Steps, ::testing::Values(1, 10, 1000), [](const ::testing::TestParamInfo<int> &info) {
+    return casenames::Identifier("step " + std::to_string(info.param));
+});
 
 TEST_F(Arrays, RefusesBadArgumentsAndStaleHandles)
 {
@@ -103,25 +112,41 @@ TEST_F(Arrays, RefusesBadArgumentsAndStaleHandles)
     host_array_free(&h);
 }
 
-TEST_F(Arrays, StringsConvertWholeBetweenUtf8AndUtf16)
+// A text in UTF-8 and in UTF-16.
+struct StringCase {
+    const char *name;
+    const char *narrow;
+    std::u16string wide;
+};
+
+void PrintTo(const StringCase &c, std::ostream *os)
 {
-    const struct {
-        const char *narrow;
-        std::u16string wide;
-    } cases[] = {
-        {"NORVEL", u"NORVEL"},
-        {"", u""},
-        {"\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88", u"\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148"},
-        {"\xE2\x82\xAC \xF0\x9F\x98\x80", u"\u20AC \U0001F600"},
-    };
-    for (const auto &c : cases) {
-        char16_t wide[64];
-        EXPECT_EQ(ProStringToWstring(wide, c.narrow), wide);
-        EXPECT_EQ(std::u16string(wide), c.wide) << c.narrow;
-        char narrow[64];
-        EXPECT_EQ(WideToNarrowCopy(narrow, wide), narrow);
-        EXPECT_STREQ(narrow, c.narrow);
-    }
+    *os << c.name;
+}
+
+class Strings : public Arrays, public ::testing::WithParamInterface<StringCase> {};
+
+TEST_P(Strings, StringsConvertWholeBetweenUtf8AndUtf16)
+{
+    const StringCase &c = GetParam();
+    char16_t wide[64];
+    EXPECT_EQ(ProStringToWstring(wide, c.narrow), wide);
+    EXPECT_EQ(std::u16string(wide), c.wide) << c.narrow;
+    char narrow[64];
+    EXPECT_EQ(WideToNarrowCopy(narrow, wide), narrow);
+    EXPECT_STREQ(narrow, c.narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, Strings,
+    ::testing::Values(StringCase{"ascii", "NORVEL", u"NORVEL"}, StringCase{"empty", "", u""},
+                      StringCase{"two-byte characters", "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88",
+                                 u"\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148"},
+                      StringCase{"three bytes and a surrogate pair", "\xE2\x82\xAC \xF0\x9F\x98\x80", u"\u20AC \U0001F600"}),
+    casenames::NamedBy<&StringCase::name>());
+
+TEST_F(Arrays, BrokenStringsBecomeReplacementCharacters)
+{
     // Broken input becomes replacement characters, never more than was there.
     char16_t wide[16];
     ProStringToWstring(wide, "a\xC3(\xFF\xE2\x82");
@@ -132,25 +157,71 @@ TEST_F(Arrays, StringsConvertWholeBetweenUtf8AndUtf16)
     EXPECT_STREQ(narrow, "x\xEF\xBF\xBDy");
 }
 
-TEST_F(Arrays, BoundedConversionsKeepWholeCharacters)
+// A copy into a buffer of the size given: what it holds, and nothing written past the size.
+struct NarrowBound {
+    const char *name;
+    int size;
+    const char16_t *wide;
+    const char *narrow;
+};
+
+void PrintTo(const NarrowBound &c, std::ostream *os)
 {
-    char narrow[8];
-    for (auto &c : narrow)
-        c = '#';
-    // "a", "Ž" (2 bytes), "€" (3 bytes): six bytes and the terminator need seven.
-    EXPECT_STREQ(WideToNarrowCopyN(narrow, 6, u"a\u017D\u20AC"), "a\xC5\xBD");
-    EXPECT_EQ(narrow[6], '#');
-    EXPECT_STREQ(WideToNarrowCopyN(narrow, 7, u"a\u017D\u20AC"), "a\xC5\xBD\xE2\x82\xAC");
-    EXPECT_EQ(narrow[7], '#');
-    EXPECT_STREQ(WideToNarrowCopyN(narrow, 1, u"abc"), "");
-    char16_t wide[4];
-    for (auto &c : wide)
-        c = u'#';
-    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 3, "ab\xF0\x9F\x98\x80")), u"ab");
-    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 3, "a\xF0\x9F\x98\x80")), u"a");
-    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, 4, "a\xF0\x9F\x98\x80")), u"a\U0001F600");
-    EXPECT_EQ(wide[3], 0);
+    *os << c.name;
 }
+
+class NarrowBounds : public Arrays, public ::testing::WithParamInterface<NarrowBound> {};
+
+TEST_P(NarrowBounds, BoundedConversionsKeepWholeCharacters)
+{
+    const NarrowBound &c = GetParam();
+    char narrow[8];
+    for (auto &b : narrow)
+        b = '#';
+    EXPECT_STREQ(WideToNarrowCopyN(narrow, c.size, c.wide), c.narrow);
+    EXPECT_EQ(narrow[c.size], '#');
+}
+
+// "a", "Ž" (2 bytes), "€" (3 bytes): six bytes and the terminator need seven.
+INSTANTIATE_TEST_SUITE_P(Arrays, NarrowBounds,
+                         ::testing::Values(NarrowBound{"six bytes leave the three-byte character out", 6,
+                                                       u"a\u017D\u20AC", "a\xC5\xBD"},
+                                           NarrowBound{"seven bytes hold all three", 7, u"a\u017D\u20AC",
+                                                       "a\xC5\xBD\xE2\x82\xAC"},
+                                           NarrowBound{"one byte holds the terminator only", 1, u"abc", ""}),
+                         casenames::NamedBy<&NarrowBound::name>());
+
+struct WideBound {
+    const char *name;
+    int size;
+    const char *narrow;
+    std::u16string wide;
+};
+
+void PrintTo(const WideBound &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WideBounds : public Arrays, public ::testing::WithParamInterface<WideBound> {};
+
+TEST_P(WideBounds, BoundedConversionsKeepWholeCharacters)
+{
+    const WideBound &c = GetParam();
+    char16_t wide[5];
+    for (auto &u : wide)
+        u = u'#';
+    EXPECT_EQ(std::u16string(ProStringToWstringN(wide, c.size, c.narrow)), c.wide);
+    EXPECT_EQ(wide[c.wide.size()], 0);
+    EXPECT_EQ(wide[c.size], u'#');
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, WideBounds,
+                         ::testing::Values(WideBound{"three units hold two letters", 3, "ab\xF0\x9F\x98\x80", u"ab"},
+                                           WideBound{"three units leave the surrogate pair out", 3, "a\xF0\x9F\x98\x80", u"a"},
+                                           WideBound{"four units hold the surrogate pair", 4, "a\xF0\x9F\x98\x80",
+                                                     u"a\U0001F600"}),
+                         casenames::NamedBy<&WideBound::name>());
 
 TEST_F(Arrays, TheHostTellsItsPathEditionModeAndUnits)
 {
@@ -172,24 +243,43 @@ TEST_F(Arrays, TheHostTellsItsPathEditionModeAndUnits)
     ASSERT_EQ(ProModeCurrentGet(&mode), PRO_TK_NO_ERROR);
     EXPECT_EQ(mode, PRO_MODE_PART);
 
-    const struct {
-        int code;
-        double mm;
-    } units[] = {{PRODB_UNIT_MM, 1}, {PRODB_UNIT_CM, 10}, {PRODB_UNIT_M, 1000}, {PRODB_UNIT_INCH, 25.4}, {PRODB_UNIT_FOOT, 304.8}};
-    for (const auto &u : units) {
-        current_model()->units = u.code;
-        int unit = 0;
-        double factor = 0, offset = 1;
-        EXPECT_NE(prodb_get_model_units(pro_get_current_object(), 0, &unit, &factor, &offset), 0);
-        EXPECT_EQ(unit, u.code);
-        EXPECT_DOUBLE_EQ(factor, u.mm);
-    }
     int unit = 0;
     double a, b;
     EXPECT_EQ(prodb_get_model_units(nullptr, 0, &unit, &a, &b), 0);
     faults().inject("prodb_get_model_units", -1);
     EXPECT_EQ(prodb_get_model_units(pro_get_current_object(), 0, &unit, &a, &b), 0);
 }
+
+// A unit of the model and its length in millimetres.
+struct UnitCase {
+    const char *name;
+    int code;
+    double mm;
+};
+
+void PrintTo(const UnitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Units : public Arrays, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(Units, TheHostTellsTheUnitsOfTheModel)
+{
+    const UnitCase &u = GetParam();
+    current_model()->units = u.code;
+    int unit = 0;
+    double factor = 0, offset = 1;
+    EXPECT_NE(prodb_get_model_units(pro_get_current_object(), 0, &unit, &factor, &offset), 0);
+    EXPECT_EQ(unit, u.code);
+    EXPECT_DOUBLE_EQ(factor, u.mm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, Units,
+                         ::testing::Values(UnitCase{"mm", PRODB_UNIT_MM, 1}, UnitCase{"cm", PRODB_UNIT_CM, 10},
+                                           UnitCase{"m", PRODB_UNIT_M, 1000}, UnitCase{"inch", PRODB_UNIT_INCH, 25.4},
+                                           UnitCase{"foot", PRODB_UNIT_FOOT, 304.8}),
+                         casenames::NamedBy<&UnitCase::name>());
 
 TEST_F(Arrays, ModelHandlesOfAReplacedModelAreRefused)
 {

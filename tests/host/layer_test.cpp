@@ -1,9 +1,10 @@
 // The toolkit layer of the plug-in: it checks the host, sets up the text directories and only
-// then starts the add-in, handing its result back.
+// then starts the add-in, handing its result back. Each refusal runs as a test of its own.
 
 #include "fixture.h"
 
 #include "ProToolkitLayer.h"
+#include "case_names.h"
 
 namespace {
 
@@ -44,33 +45,54 @@ TEST_F(Layer, StartsTheAddInAfterSettingUpTheDirectories)
     EXPECT_EQ(stopped_count, 1);
 }
 
-TEST_F(Layer, RefusesAnOldHostAMissingDirectoryAndAFailingHost)
+// A start the layer refuses: the host's release, the text directory, a host call that fails.
+struct Refusal {
+    const char *what;
+    const char *version;
+    std::string text_dir;
+    const char *fault;
+    int status;
+    std::u16string error;
+};
+
+void PrintTo(const Refusal &c, std::ostream *os)
 {
-    const struct {
-        const char *version;
-        std::string text_dir;
-        const char *fault;
-        int status;
-        std::u16string error;
-    } cases[] = {
-        {"0.9", VYX_TEXT_DIR, nullptr, PRO_TK_BAD_CONTEXT, u"toolkit: host release 0.9 is older than 1"},
-        {nullptr, VYX_TEXT_DIR, nullptr, PRO_TK_BAD_CONTEXT, u"toolkit: host release (none) is older than 1"},
-        {"2", "", nullptr, PRO_TK_INVALID_DIR, u"toolkit: the application has no text directory"},
-        {"2", "/nonexistent", nullptr, PRO_TK_INVALID_DIR, u"toolkit: no text directory /nonexistent/usascii"},
-        {"2", VYX_TEXT_DIR "/usascii", nullptr, PRO_TK_INVALID_DIR, u"toolkit: no text directory"},
-        {"2", VYX_TEXT_DIR, "vyxtk_host_info", PRO_TK_COMM_ERROR, u"toolkit: the host does not answer"},
-        {"2", VYX_TEXT_DIR, "vyxtk_directories_set", PRO_TK_GENERAL_ERROR, u"toolkit: the host refuses the text directory"},
-    };
-    for (const auto &c : cases) {
-        config().text_dir = c.text_dir;
-        faults().clear();
-        if (c.fault != nullptr)
-            faults().inject(c.fault, PRO_TK_GENERAL_ERROR);
-        char16_t err[80] = {};
-        EXPECT_EQ(start(c.version, err), c.status) << c.text_dir;
-        EXPECT_EQ(std::u16string(err).substr(0, c.error.size()), c.error);
-        EXPECT_EQ(started, 0);
-    }
+    *os << c.what;
+}
+
+class Refusals : public Layer, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(Refusals, RefusesAnOldHostAMissingDirectoryAndAFailingHost)
+{
+    const Refusal &c = GetParam();
+    config().text_dir = c.text_dir;
+    if (c.fault != nullptr)
+        faults().inject(c.fault, PRO_TK_GENERAL_ERROR);
+    char16_t err[80] = {};
+    EXPECT_EQ(start(c.version, err), c.status) << c.text_dir;
+    EXPECT_EQ(std::u16string(err).substr(0, c.error.size()), c.error);
+    EXPECT_EQ(started, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, Refusals,
+    ::testing::Values(
+        Refusal{"an older release", "0.9", VYX_TEXT_DIR, nullptr, PRO_TK_BAD_CONTEXT, u"toolkit: host release 0.9 is older than 1"},
+        Refusal{"no release", nullptr, VYX_TEXT_DIR, nullptr, PRO_TK_BAD_CONTEXT,
+                u"toolkit: host release (none) is older than 1"},
+        Refusal{"no text directory", "2", "", nullptr, PRO_TK_INVALID_DIR, u"toolkit: the application has no text directory"},
+        Refusal{"a missing directory", "2", "/nonexistent", nullptr, PRO_TK_INVALID_DIR,
+                u"toolkit: no text directory /nonexistent/usascii"},
+        Refusal{"a directory without usascii", "2", VYX_TEXT_DIR "/usascii", nullptr, PRO_TK_INVALID_DIR,
+                u"toolkit: no text directory"},
+        Refusal{"a host that does not answer", "2", VYX_TEXT_DIR, "vyxtk_host_info", PRO_TK_COMM_ERROR,
+                u"toolkit: the host does not answer"},
+        Refusal{"a host that refuses the directory", "2", VYX_TEXT_DIR, "vyxtk_directories_set", PRO_TK_GENERAL_ERROR,
+                u"toolkit: the host refuses the text directory"}),
+    casenames::NamedBy<&Refusal::what>());
+
+TEST_F(Layer, ALongDirectoryNameIsCutToTheErrorBuffer)
+{
     // A long directory name is cut to the 79 units the error buffer holds.
     config().text_dir = "/" + std::string(200, 'x');
     char16_t err[81];

@@ -76,6 +76,11 @@ struct Shape {
     bool reads_text;         // its last line is a type line, read as a line of text
 };
 
+void PrintTo(const Shape &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
 std::string repeated(const std::string &line, const std::string &last = "")
 {
     std::string t;

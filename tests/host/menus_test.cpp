@@ -1,7 +1,9 @@
 // Menus: registration, modal and re-entrant processing, pre-actions, states, pushed commands,
-// string menus, and menu file errors.
+// string menus, and menu file errors (each bad file a test of its own).
 
 #include "fixture.h"
+
+#include "case_names.h"
 
 #include <fstream>
 
@@ -254,39 +256,61 @@ TEST_F(Menus, StringsSelectShowsHelpAndGivesTheChoice)
     EXPECT_EQ(n, 0);
 }
 
-TEST_F(Menus, MenuFilesAreCheckedLineByLine)
+// A menu file, registered as the menu M or as an extension of datum, and what it gives.
+struct MenuFileCase {
+    const char *what;
+    const char *text;
+    bool extension;
+    ProError status;
+    const char *error;
+};
+
+void PrintTo(const MenuFileCase &c, std::ostream *os)
 {
+    *os << c.what;
+}
+
+class MenuFiles : public Menus, public ::testing::WithParamInterface<MenuFileCase> {};
+
+TEST_P(MenuFiles, MenuFilesAreCheckedLineByLine)
+{
+    const MenuFileCase &c = GetParam();
     std::string dir = scratch_dir("menudir");
     config().menu_dir = dir;
-    const struct {
-        const char *text;
-        bool extension;
-        ProError status;
-        const char *error;
-    } cases[] = {
-        {"menu \"M\"\nbutton \"A\" \"help\"\nbutton \"B\"\n", false, PRO_TK_NO_ERROR, ""},
-        {"# only a comment\n", false, PRO_TK_INVALID_FILE, "empty menu file"},
-        {"menu \"OTHER\"\n", false, PRO_TK_INVALID_FILE, ":1: the file is for menu \"OTHER\", not \"M\""},
-        {"menu \"M\"\nbutton \"A\"\nbutton \"A\"\n", false, PRO_TK_INVALID_FILE, ":3: button \"A\" is listed twice"},
-        {"menu \"M\"\nbuton \"A\"\n", false, PRO_TK_INVALID_FILE, ":2: expected button"},
-        {"menu \"M\"\nbutton \"M\"\n", false, PRO_TK_INVALID_FILE, ":2: button \"M\" has the menu's own name"},
-        {"menu \"M\"\nbutton \"A\n", false, PRO_TK_INVALID_FILE, ":2: a quote is not closed"},
-        {"extends \"datum\"\nbutton \"Plane\"\n", true, PRO_TK_E_FOUND, "already has a button \"Plane\""},
-        {"extends \"nothing\"\nbutton \"X\"\n", true, PRO_TK_INVALID_FILE, "not \"datum\""},
-    };
-    for (const auto &c : cases) {
-        menus().registered().erase("M");
-        std::ofstream(dir + "/m.mnu") << c.text;
-        transcript().clear();
-        int id;
-        ProError st = c.extension ? ProMenuAuxfileRegister("datum", "m.mnu", &id) : ProMenuFileRegister("M", "m.mnu", &id);
-        EXPECT_EQ(st, c.status) << c.text;
-        if (c.status != PRO_TK_NO_ERROR) {
-            auto errs = entries("menu error");
-            ASSERT_EQ(errs.size(), 1u) << c.text;
-            EXPECT_NE(errs[0].find(c.error), std::string::npos) << errs[0];
-        }
+    std::ofstream(dir + "/m.mnu") << c.text;
+    transcript().clear();
+    int id;
+    ProError st = c.extension ? ProMenuAuxfileRegister("datum", "m.mnu", &id) : ProMenuFileRegister("M", "m.mnu", &id);
+    EXPECT_EQ(st, c.status) << c.text;
+    if (c.status != PRO_TK_NO_ERROR) {
+        auto errs = entries("menu error");
+        ASSERT_EQ(errs.size(), 1u) << c.text;
+        EXPECT_NE(errs[0].find(c.error), std::string::npos) << errs[0];
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuFiles,
+    ::testing::Values(
+        MenuFileCase{"a good file", "menu \"M\"\nbutton \"A\" \"help\"\nbutton \"B\"\n", false, PRO_TK_NO_ERROR, ""},
+        MenuFileCase{"only a comment", "# only a comment\n", false, PRO_TK_INVALID_FILE, "empty menu file"},
+        MenuFileCase{"another menu's file", "menu \"OTHER\"\n", false, PRO_TK_INVALID_FILE,
+                     ":1: the file is for menu \"OTHER\", not \"M\""},
+        MenuFileCase{"a button twice", "menu \"M\"\nbutton \"A\"\nbutton \"A\"\n", false, PRO_TK_INVALID_FILE,
+                     ":3: button \"A\" is listed twice"},
+        MenuFileCase{"a misspelt keyword", "menu \"M\"\nbuton \"A\"\n", false, PRO_TK_INVALID_FILE, ":2: expected button"},
+        MenuFileCase{"a button named as the menu", "menu \"M\"\nbutton \"M\"\n", false, PRO_TK_INVALID_FILE,
+                     ":2: button \"M\" has the menu's own name"},
+        MenuFileCase{"a quote not closed", "menu \"M\"\nbutton \"A\n", false, PRO_TK_INVALID_FILE, ":2: a quote is not closed"},
+        MenuFileCase{"an extension with a button the menu has", "extends \"datum\"\nbutton \"Plane\"\n", true,
+                     PRO_TK_E_FOUND, "already has a button \"Plane\""},
+        MenuFileCase{"an extension of another menu", "extends \"nothing\"\nbutton \"X\"\n", true, PRO_TK_INVALID_FILE,
+                     "not \"datum\""}),
+    casenames::NamedBy<&MenuFileCase::what>());
+
+TEST_F(Menus, AMissingFileMenuOrButtonIsNotFound)
+{
+    config().menu_dir = scratch_dir("menudir");
     int id;
     EXPECT_EQ(ProMenuFileRegister("Q", "missing.mnu", &id), PRO_TK_E_NOT_FOUND);
     EXPECT_EQ(ProMenubuttonActionSet("Q", "A", record, nullptr, 0), PRO_TK_E_NOT_FOUND);

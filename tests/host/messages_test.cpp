@@ -90,6 +90,11 @@ struct UnfitText {
     const char *why;
 };
 
+void PrintTo(const UnfitText &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class MessageUnfit : public Messages, public ::testing::WithParamInterface<UnfitText> {};
 
 TEST_P(MessageUnfit, IsRefusedWithTheKeyAndTheLine)

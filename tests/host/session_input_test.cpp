@@ -1,7 +1,10 @@
 // Session input a hostile or careless user writes: every line and its arguments checked before
 // anything runs, the forms of a typed answer, and session and expect files read with a limit.
+// Each case of a table runs as a test of its own, named after its row.
 
 #include "fixture.h"
+
+#include "case_names.h"
 
 #include <unistd.h>
 
@@ -31,6 +34,11 @@ struct BadLine {
     const char *session;
     const char *error;
 };
+
+void PrintTo(const BadLine &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SessionBadLine : public SessionInput, public ::testing::WithParamInterface<BadLine> {};
 
@@ -116,6 +124,11 @@ struct TypedAnswer {
     const char *answer;
 };
 
+void PrintTo(const TypedAnswer &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SessionTypedAnswer : public SessionInput, public ::testing::WithParamInterface<TypedAnswer> {};
 
 TEST_P(SessionTypedAnswer, ReachesTheRead)
@@ -149,44 +162,75 @@ TEST_F(SessionInput, AnswersAreCheckedWhenTheSessionIsRead)
     EXPECT_TRUE(transcript_has("echo: a"));
 }
 
-TEST_F(SessionInput, ASessionFileIsReadWithALimit)
+// A session file and the error it is refused with ("" when it is read). The file lies in a
+// scratch directory ("" names the directory itself) unless its name is absolute; a size writes
+// it first: a line to run, then a comment that fills the file.
+struct SessionFileCase {
+    const char *name;
+    const char *file;
+    size_t size;
+    const char *error;   // after "FILE: "
+};
+
+void PrintTo(const SessionFileCase &c, std::ostream *os)
 {
-    const std::string dir = scratch_dir("dir");
-    // A session of exactly the limit, and one of a byte more: a line to run, then a comment
-    // that fills the file.
-    const std::string at_limit = dir + "/at-limit.ses", over = dir + "/over.ses";
-    for (const auto &[path, size] : {std::pair{at_limit, max_session_size}, std::pair{over, max_session_size + 1}}) {
-        const std::string head = "type ok\n#";
-        std::ofstream(path, std::ios::binary) << head << std::string(size - head.size() - 1, 'x') << "\n";
-    }
-    const struct {
-        std::string path;
-        std::string error;   // "" when it is read
-    } cases[] = {
-        {at_limit, ""},
-        {over, over + ": larger than the session file may be (16 MiB)"},
-        {"/dev/zero", "/dev/zero: larger than the session file may be (16 MiB)"},
-        {dir, dir + ": is a directory, not the session file"},
-        {dir + "/missing.ses", dir + "/missing.ses: cannot be opened: No such file or directory"},
-    };
-    for (const auto &c : cases) {
-        try {
-            session().load_file(c.path);
-            EXPECT_EQ(c.error, "") << "accepted " << c.path;
-            char16_t buf[4] = {};
-            EXPECT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
-            EXPECT_EQ(to_utf8(buf), "ok");
-        } catch (const SessionError &e) {
-            EXPECT_EQ(e.what(), c.error);
-        }
-    }
-    std::remove(at_limit.c_str());
-    std::remove(over.c_str());
-    rmdir(dir.c_str());
+    *os << c.name;
 }
 
-TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)
+class SessionFiles : public SessionInput, public ::testing::WithParamInterface<SessionFileCase> {};
+
+TEST_P(SessionFiles, ASessionFileIsReadWithALimit)
 {
+    const SessionFileCase &c = GetParam();
+    const std::string dir = scratch_dir("dir");
+    const std::string path = c.file[0] == '/' ? c.file : c.file[0] == '\0' ? dir : dir + "/" + c.file;
+    if (c.size > 0) {
+        const std::string head = "type ok\n#";
+        std::ofstream(path, std::ios::binary) << head << std::string(c.size - head.size() - 1, 'x') << "\n";
+    }
+    const std::string expected = c.error[0] == '\0' ? "" : path + ": " + c.error;
+    try {
+        session().load_file(path);
+        EXPECT_EQ(expected, "") << "accepted " << path;
+        char16_t buf[4] = {};
+        EXPECT_EQ(ProMessageStringRead(4, buf), PRO_TK_NO_ERROR) << error();
+        EXPECT_EQ(to_utf8(buf), "ok");
+    } catch (const SessionError &e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+}
+
+// A session of exactly the limit, and one of a byte more.
+INSTANTIATE_TEST_SUITE_P(
+    SessionInput, SessionFiles,
+    ::testing::Values(SessionFileCase{"AtTheLimit", "at-limit.ses", max_session_size, ""},
+                      SessionFileCase{"AByteOver", "over.ses", max_session_size + 1,
+                                      "larger than the session file may be (16 MiB)"},
+                      SessionFileCase{"DevZero", "/dev/zero", 0, "larger than the session file may be (16 MiB)"},
+                      SessionFileCase{"ADirectory", "", 0, "is a directory, not the session file"},
+                      SessionFileCase{"AMissingFile", "missing.ses", 0, "cannot be opened: No such file or directory"}),
+    casenames::NamedBy<&SessionFileCase::name>());
+
+// An expect file line on a file of a scratch directory ("log", which holds "needle" across the
+// chunks the file is read in), on the directory ("dir"), or on a file named in full; the error
+// it stops the session with ("" when it holds), after the file's name.
+struct ExpectFileCase {
+    const char *name;
+    const char *file;
+    const char *test;
+    const char *error;
+};
+
+void PrintTo(const ExpectFileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ExpectFiles : public SessionInput, public ::testing::WithParamInterface<ExpectFileCase> {};
+
+TEST_P(ExpectFiles, ExpectFileReadsWithALimitAndNamesADirectory)
+{
+    const ExpectFileCase &c = GetParam();
     const std::string dir = scratch_dir("expect");
     const std::string log = dir + "/log.txt";
     {
@@ -194,27 +238,27 @@ TEST_F(SessionInput, ExpectFileReadsWithALimitAndNamesADirectory)
         std::ofstream out(log, std::ios::binary);
         out << std::string((1 << 16) - 3, '.') << "needle" << std::string(1 << 17, '.');
     }
-    const struct {
-        std::string line;
-        std::string error;   // "" when it holds
-    } cases[] = {
-        {"expect file " + log + " contains \"needle\"", ""},
-        {"expect file " + log + " lacks \"needles\"", ""},
-        {"expect file " + log + " lacks \"needle\"", log + " contains \"needle\""},
-        {"expect file " + dir + " contains \"x\"", dir + ": is a directory, not a file"},
-        {"expect file /dev/zero contains \"x\"", "/dev/zero: larger than a file an expect line reads (256 MiB)"},
-    };
-    for (const auto &c : cases) {
-        user(c.line + "\ntype x\n");
-        char16_t buf[4];
-        ProError st = ProMessageStringRead(4, buf);
-        if (c.error.empty()) {
-            EXPECT_EQ(st, PRO_TK_NO_ERROR) << error();
-        } else {
-            EXPECT_NE(st, PRO_TK_NO_ERROR);
-            EXPECT_EQ(error(), "test.ses:1: " + c.error);
-        }
+    const std::string file = std::string(c.file) == "log" ? log : std::string(c.file) == "dir" ? dir : c.file;
+    const std::string expected = c.error[0] == '\0' ? "" : file + c.error;
+    user("expect file " + file + " " + c.test + "\ntype x\n");
+    char16_t buf[4];
+    ProError st = ProMessageStringRead(4, buf);
+    if (expected.empty()) {
+        EXPECT_EQ(st, PRO_TK_NO_ERROR) << error();
+    } else {
+        EXPECT_NE(st, PRO_TK_NO_ERROR);
+        EXPECT_EQ(error(), "test.ses:1: " + expected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionInput, ExpectFiles,
+    ::testing::Values(ExpectFileCase{"ContainsAcrossTheChunks", "log", "contains \"needle\"", ""},
+                      ExpectFileCase{"LacksALongerText", "log", "lacks \"needles\"", ""},
+                      ExpectFileCase{"LacksWhatItHolds", "log", "lacks \"needle\"", " contains \"needle\""},
+                      ExpectFileCase{"ADirectory", "dir", "contains \"x\"", ": is a directory, not a file"},
+                      ExpectFileCase{"DevZero", "/dev/zero", "contains \"x\"",
+                                     ": larger than a file an expect line reads (256 MiB)"}),
+    casenames::NamedBy<&ExpectFileCase::name>());
 
 }  // namespace

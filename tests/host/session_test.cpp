@@ -1,6 +1,9 @@
 // Sessions: bad lines, host-side lines and their timing, expect lines, and fault injection.
+// Each bad line, failing expect line and bad fault line runs as a test of its own.
 
 #include "fixture.h"
+
+#include "case_names.h"
 
 namespace {
 
@@ -8,38 +11,55 @@ using namespace vyx::host;
 
 class Sessions : public HostTest {};
 
-TEST_F(Sessions, BadLinesAreFoundWhenTheSessionIsRead)
+// A session line and the error it is found with (the error's beginning), in words.
+struct SessionLineCase {
+    const char *what;
+    const char *line;
+    const char *error;
+};
+
+void PrintTo(const SessionLineCase &c, std::ostream *os)
 {
-    const struct {
-        const char *text;
-        const char *error;
-    } cases[] = {
-        {"echo fine\n\n  # comment\nbutton \"A\"\n", "test.ses:4: button takes a menu and a button"},
-        {"button \"A\" \"B\" \"C\"\n", "test.ses:1: button takes a menu and a button"},
-        {"pick\n", "test.ses:1: pick takes a name"},
-        {"pick A at 1 2 x\n", "test.ses:1: pick point: 'x' is not a number"},
-        {"pick none at 1 2 3\n", "test.ses:1: pick takes a name"},
-        {"abort now\n", "test.ses:1: abort takes nothing"},
-        {"choose\n", "test.ses:1: choose takes one name"},
-        {"type \"a\" \"b\"\n", "test.ses:1: type takes one quoted text"},
-        {"echo \"open\n", "test.ses:1: a quote is not closed"},
-        {"model\n", "test.ses:1: unknown line 'model'"},
-        {"wait 5\n", "test.ses:1: unknown line 'wait'"},
-        {"expect\n", "test.ses:1: unknown expect form ''"},
-        {"expect sky blue\n", "test.ses:1: unknown expect form 'sky'"},
-        {"expect calls ProSelct 0\n", "test.ses:1: expect calls: \"ProSelct\" is no counted toolkit call"},
-        {"expect calls WideToNarrowCopy 0\n", "test.ses:1: expect calls: \"WideToNarrowCopy\" is no counted toolkit call"},
-        {"expect features many\n", "test.ses:1: expect features: 'many' is not a whole number"},
-    };
-    for (const auto &c : cases) {
-        try {
-            user(c.text);
-            ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const SessionError &e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.error).size()), c.error) << e.what();
-        }
+    *os << c.what;
+}
+
+class BadLines : public Sessions, public ::testing::WithParamInterface<SessionLineCase> {};
+
+TEST_P(BadLines, BadLinesAreFoundWhenTheSessionIsRead)
+{
+    const SessionLineCase &c = GetParam();
+    try {
+        user(c.line);
+        ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const SessionError &e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, std::string(c.error).size()), c.error) << e.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, BadLines,
+    ::testing::Values(
+        SessionLineCase{"a button alone on line 4", "echo fine\n\n  # comment\nbutton \"A\"\n",
+                        "test.ses:4: button takes a menu and a button"},
+        SessionLineCase{"a button of three words", "button \"A\" \"B\" \"C\"\n", "test.ses:1: button takes a menu and a button"},
+        SessionLineCase{"a pick without a name", "pick\n", "test.ses:1: pick takes a name"},
+        SessionLineCase{"a pick point not a number", "pick A at 1 2 x\n", "test.ses:1: pick point: 'x' is not a number"},
+        SessionLineCase{"a pick of none at a point", "pick none at 1 2 3\n", "test.ses:1: pick takes a name"},
+        SessionLineCase{"an abort with a word", "abort now\n", "test.ses:1: abort takes nothing"},
+        SessionLineCase{"a choose without a name", "choose\n", "test.ses:1: choose takes one name"},
+        SessionLineCase{"a type of two quoted texts", "type \"a\" \"b\"\n", "test.ses:1: type takes one quoted text"},
+        SessionLineCase{"a quote not closed", "echo \"open\n", "test.ses:1: a quote is not closed"},
+        SessionLineCase{"model alone", "model\n", "test.ses:1: unknown line 'model'"},
+        SessionLineCase{"an unknown line", "wait 5\n", "test.ses:1: unknown line 'wait'"},
+        SessionLineCase{"expect alone", "expect\n", "test.ses:1: unknown expect form ''"},
+        SessionLineCase{"an unknown expect form", "expect sky blue\n", "test.ses:1: unknown expect form 'sky'"},
+        SessionLineCase{"calls of a misspelt call", "expect calls ProSelct 0\n",
+                        "test.ses:1: expect calls: \"ProSelct\" is no counted toolkit call"},
+        SessionLineCase{"calls of a call not counted", "expect calls WideToNarrowCopy 0\n",
+                        "test.ses:1: expect calls: \"WideToNarrowCopy\" is no counted toolkit call"},
+        SessionLineCase{"a feature count not a number", "expect features many\n",
+                        "test.ses:1: expect features: 'many' is not a whole number"}),
+    casenames::NamedBy<&SessionLineCase::what>());
 
 TEST_F(Sessions, HostLinesRunWhereTheHostWaitsNext)
 {
@@ -66,7 +86,7 @@ TEST_F(Sessions, HostLinesRunWhereTheHostWaitsNext)
     EXPECT_NE(ProMessageIntegerRead(nullptr, &v), PRO_TK_NO_ERROR);
 }
 
-TEST_F(Sessions, ExpectLinesCheckTheHostAndStopOnAMismatch)
+TEST_F(Sessions, ExpectLinesCheckTheHostFromWhereTheSessionWasLoaded)
 {
     const char16_t *msgfile = u"vyxtext_msg.txt";
     ProMessageDisplay(msgfile, "VYXTEXT Select Plane");
@@ -84,30 +104,42 @@ TEST_F(Sessions, ExpectLinesCheckTheHostAndStopOnAMismatch)
     ProMessageDisplay(msgfile, "VYXTEXT Select Plane");
     ASSERT_EQ(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR) << error();
     EXPECT_EQ(std::u16string(buf), u"ok");
-
-    const struct {
-        const char *line;
-        const char *error;
-    } failing[] = {
-        {"expect features 5\n", "the model has 4 features, not 5"},
-        {"expect feature FRONT absent\n", "feature FRONT is not absent (features: 1 FRONT, 3 TOP, 5 RIGHT, 7 BLOCK)"},
-        {"expect feature BLOCK incomplete\n", "feature BLOCK is not incomplete"},
-        {"expect highlight TOP 1\n", "TOP is not highlighted"},
-        {"expect highlight NOTHING 1\n", "nothing named \"NOTHING\" in the model"},
-        {"expect menu \"datum\" shown\n", "menu \"datum\" is not shown"},
-        {"expect button \"datum\" \"Plane\" active\n", "menu \"datum\" has no button \"Plane\""},
-        {"expect calls ProSelect 1\n", "ProSelect was called 0 times, not 1"},
-        {"expect calls ProIsPTModeler 1\n", "ProIsPTModeler was called 0 times, not 1"},
-        {"expect transcript \"never said\"\n", "expected \"never said\" in the transcript"},
-        {"expect file /nonexistent/f contains \"x\"\n", "no file /nonexistent/f"},
-    };
-    for (const auto &c : failing) {
-        user(std::string(c.line) + "type x\n");
-        EXPECT_NE(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR) << c.line;
-        EXPECT_EQ(error().rfind("test.ses:1: ", 0), 0u) << error();
-        EXPECT_NE(error().find(c.error), std::string::npos) << error();
-    }
 }
+
+// An expect line that does not hold, and what the session's error says.
+class FailingExpects : public Sessions, public ::testing::WithParamInterface<SessionLineCase> {};
+
+TEST_P(FailingExpects, ExpectLinesCheckTheHostAndStopOnAMismatch)
+{
+    const SessionLineCase &c = GetParam();
+    char16_t buf[8];
+    user(std::string(c.line) + "type x\n");
+    EXPECT_NE(ProMessageStringRead(8, buf), PRO_TK_NO_ERROR) << c.line;
+    EXPECT_EQ(error().rfind("test.ses:1: ", 0), 0u) << error();
+    EXPECT_NE(error().find(c.error), std::string::npos) << error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, FailingExpects,
+    ::testing::Values(
+        SessionLineCase{"another feature count", "expect features 5\n", "the model has 4 features, not 5"},
+        SessionLineCase{"a feature that is there as absent", "expect feature FRONT absent\n",
+                        "feature FRONT is not absent (features: 1 FRONT, 3 TOP, 5 RIGHT, 7 BLOCK)"},
+        SessionLineCase{"a complete feature as incomplete", "expect feature BLOCK incomplete\n",
+                        "feature BLOCK is not incomplete"},
+        SessionLineCase{"a highlight not shown", "expect highlight TOP 1\n", "TOP is not highlighted"},
+        SessionLineCase{"a highlight of nothing", "expect highlight NOTHING 1\n", "nothing named \"NOTHING\" in the model"},
+        SessionLineCase{"a menu not shown", "expect menu \"datum\" shown\n", "menu \"datum\" is not shown"},
+        SessionLineCase{"a button the menu lacks", "expect button \"datum\" \"Plane\" active\n",
+                        "menu \"datum\" has no button \"Plane\""},
+        SessionLineCase{"calls of a call not made", "expect calls ProSelect 1\n", "ProSelect was called 0 times, not 1"},
+        SessionLineCase{"calls of a call that cannot fail", "expect calls ProIsPTModeler 1\n",
+                        "ProIsPTModeler was called 0 times, not 1"},
+        SessionLineCase{"a transcript line never written", "expect transcript \"never said\"\n",
+                        "expected \"never said\" in the transcript"},
+        SessionLineCase{"a file that is not there", "expect file /nonexistent/f contains \"x\"\n",
+                        "no file /nonexistent/f"}),
+    casenames::NamedBy<&SessionLineCase::what>());
 
 TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
 {
@@ -162,31 +194,38 @@ TEST_F(Sessions, FaultsFailACallOnceNTimesAfterKOrAlways)
     EXPECT_EQ(ProMdlCurrentGet(&m), -500);
     EXPECT_TRUE(transcript_has("fault set: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table) 1 time(s)"));
     EXPECT_TRUE(transcript_has("fault: ProMdlCurrentGet fails with status -500 (no status of the toolkit's table)"));
+}
 
-    const struct {
-        const char *line;
-        const char *error;
-    } bad[] = {
-        {"fail ProSelect\n", "usage: fail CALL STATUS"},
-        {"fail ProSelect 0\n", "a fault needs a non-zero status"},
-        {"fail ProSelect 5\n", "'5' is no status"},
-        {"fail ProSelect PRO_TK_USER_ABORT times 0\n", "times takes 1 to 1000000"},
-        {"fail ProSelect PRO_TK_USER_ABORT after -1\n", "after takes 0 to 100000000"},
-        {"fail ProSelect PRO_TK_USER_ABORT sometimes\n", "usage: fail CALL STATUS"},
+// A fail line that cannot set its fault: refused when the session is read, before any line runs.
+class BadFaultLines : public Sessions, public ::testing::WithParamInterface<SessionLineCase> {};
+
+TEST_P(BadFaultLines, AreRefusedWhenTheSessionIsRead)
+{
+    const SessionLineCase &c = GetParam();
+    std::string why = refusal(std::string("echo first\n") + c.line);
+    EXPECT_EQ(why.rfind("test.ses:2: ", 0), 0u) << c.line << why;
+    EXPECT_NE(why.find(c.error), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, BadFaultLines,
+    ::testing::Values(
+        SessionLineCase{"no status", "fail ProSelect\n", "usage: fail CALL STATUS"},
+        SessionLineCase{"status 0", "fail ProSelect 0\n", "a fault needs a non-zero status"},
+        SessionLineCase{"a positive status", "fail ProSelect 5\n", "'5' is no status"},
+        SessionLineCase{"times 0", "fail ProSelect PRO_TK_USER_ABORT times 0\n", "times takes 1 to 1000000"},
+        SessionLineCase{"after -1", "fail ProSelect PRO_TK_USER_ABORT after -1\n", "after takes 0 to 100000000"},
+        SessionLineCase{"an unknown word", "fail ProSelect PRO_TK_USER_ABORT sometimes\n", "usage: fail CALL STATUS"},
         // A misspelt call, a function that is not the host's, and calls that return no status
         // would set a fault that never fires.
-        {"fail ProSelct PRO_TK_GENERAL_ERROR\n", "\"ProSelct\" is no toolkit call of this host that can fail"},
-        {"fail printf PRO_TK_GENERAL_ERROR\n", "\"printf\" is no toolkit call"},
-        {"fail ProStringToWstring PRO_TK_GENERAL_ERROR\n", "\"ProStringToWstring\" is no toolkit call"},
-        {"fail ProIsPTModeler PRO_TK_GENERAL_ERROR\n", "\"ProIsPTModeler\" is no toolkit call"},
-    };
-    // Refused when the session is read, before any line runs.
-    for (const auto &c : bad) {
-        std::string why = refusal(std::string("echo first\n") + c.line);
-        EXPECT_EQ(why.rfind("test.ses:2: ", 0), 0u) << c.line << why;
-        EXPECT_NE(why.find(c.error), std::string::npos) << why;
-    }
-}
+        SessionLineCase{"a misspelt call", "fail ProSelct PRO_TK_GENERAL_ERROR\n",
+                        "\"ProSelct\" is no toolkit call of this host that can fail"},
+        SessionLineCase{"a function not of the host", "fail printf PRO_TK_GENERAL_ERROR\n", "\"printf\" is no toolkit call"},
+        SessionLineCase{"a call that returns a string", "fail ProStringToWstring PRO_TK_GENERAL_ERROR\n",
+                        "\"ProStringToWstring\" is no toolkit call"},
+        SessionLineCase{"a call that returns a boolean", "fail ProIsPTModeler PRO_TK_GENERAL_ERROR\n",
+                        "\"ProIsPTModeler\" is no toolkit call"}),
+    casenames::NamedBy<&SessionLineCase::what>());
 
 TEST_F(Sessions, TheConsoleShowsControlBytesEscaped)
 {

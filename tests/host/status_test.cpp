@@ -1,8 +1,10 @@
-// The status check: its line format, the host's status names, and the wrapping macro.
+// The status check: its line format, the host's status names (each a test of its own), and the
+// wrapping macro.
 
 #include "status.h"
 
 #include "ProErrorNames.h"
+#include "case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -41,26 +43,49 @@ TEST(StatusCheck, WritesOneLineForAFailureAndReturnsTheStatus)
               "Error number -28 (PRO_TK_MSG_NOT_FOUND)\n");
 }
 
-TEST(StatusCheck, NamesEveryStatusAndABlankForOthers)
+// A status and its name, a blank for a status outside the toolkit's table.
+struct StatusCase {
+    int status;
+    const char *name;
+};
+
+void PrintTo(const StatusCase &c, std::ostream *os)
 {
-    const struct {
-        int status;
-        const char *name;
-    } cases[] = {
-        {0, "PRO_TK_NO_ERROR"},        {-1, "PRO_TK_GENERAL_ERROR"}, {-2, "PRO_TK_BAD_INPUTS"},
-        {-3, "PRO_TK_USER_ABORT"},     {-4, "PRO_TK_E_NOT_FOUND"},   {-5, "PRO_TK_E_FOUND"},
-        {-6, "PRO_TK_LINE_TOO_LONG"},  {-7, "PRO_TK_CONTINUE"},      {-10, "PRO_TK_OUT_OF_MEMORY"},
-        {-16, "PRO_TK_INVALID_FILE"},  {-17, "PRO_TK_CANT_WRITE"},   {-18, "PRO_TK_INVALID_TYPE"},
-        {-24, "PRO_TK_CANT_OPEN"},     {-26, "PRO_TK_NOT_VALID"},    {-28, "PRO_TK_MSG_NOT_FOUND"},
-        {-45, "PRO_TK_EMPTY"},         {1, " "},                     {7, " "},
-        {-46, " "},                    {-1000, " "},
-    };
-    for (const auto &c : cases)
-        EXPECT_STREQ(StatusName(c.status), c.name) << c.status;
+    *os << c.status << " " << c.name;
+}
+
+class Statuses : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(Statuses, NamesEveryStatusAndABlankForOthers)
+{
+    const StatusCase &c = GetParam();
+    EXPECT_STREQ(StatusName(c.status), c.name) << c.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusCheck, Statuses,
+                         ::testing::Values(StatusCase{0, "PRO_TK_NO_ERROR"}, StatusCase{-1, "PRO_TK_GENERAL_ERROR"},
+                                           StatusCase{-2, "PRO_TK_BAD_INPUTS"}, StatusCase{-3, "PRO_TK_USER_ABORT"},
+                                           StatusCase{-4, "PRO_TK_E_NOT_FOUND"}, StatusCase{-5, "PRO_TK_E_FOUND"},
+                                           StatusCase{-6, "PRO_TK_LINE_TOO_LONG"}, StatusCase{-7, "PRO_TK_CONTINUE"},
+                                           StatusCase{-10, "PRO_TK_OUT_OF_MEMORY"}, StatusCase{-16, "PRO_TK_INVALID_FILE"},
+                                           StatusCase{-17, "PRO_TK_CANT_WRITE"}, StatusCase{-18, "PRO_TK_INVALID_TYPE"},
+                                           StatusCase{-24, "PRO_TK_CANT_OPEN"}, StatusCase{-26, "PRO_TK_NOT_VALID"},
+                                           StatusCase{-28, "PRO_TK_MSG_NOT_FOUND"}, StatusCase{-45, "PRO_TK_EMPTY"},
+                                           StatusCase{1, " "}, StatusCase{7, " "}, StatusCase{-46, " "},
+                                           StatusCase{-1000, " "}),
+                         [](const ::testing::TestParamInfo<StatusCase> &info) {
+                             return casenames::Identifier("status " + std::to_string(info.param.status));
+                         });
+
+TEST(StatusCheck, ALineForAStatusOutsideTheTableShowsABlankName)
+{
     EXPECT_EQ(check("Step()", "../source/feattree.cpp", 3, 1), "Step(); ../source/feattree.cpp, line 3: Error number 1 ( )\n");
     EXPECT_EQ(check("Step()", "../source/feattree.cpp", 3, -46),
               "Step(); ../source/feattree.cpp, line 3: Error number -46 ( )\n");
+}
 
+TEST(StatusCheck, TheNamesAreAllDifferentAndEachMapsBackToItsValue)
+{
     // The 46 names are all different and each maps back to its value.
     for (int k = 0; k < PRO_TK_STATUS_NAME_COUNT; ++k) {
         EXPECT_EQ(ProTkStatusByName(pro_tk_status_names[k]), -k);

@@ -1,7 +1,11 @@
 // Element trees, values and paths; features made from them: create incomplete, the tree
-// check, redefine, a copy of the tree, delete, insert mode.
+// check (each wrong tree a test of its own), redefine, a copy of the tree, delete, insert mode.
 
 #include "fixture.h"
+
+#include "case_names.h"
+
+#include <functional>
 
 namespace {
 
@@ -71,54 +75,82 @@ TEST_F(Features, AnIncompleteFeatureHasAnEmptySectionFramedByItsTree)
     ProElempathFree(&p);
 }
 
-TEST_F(Features, AWrongTreeIsRefusedAndTheModelStaysAsItWas)
+class WrongTrees;
+
+// A text feature's tree spoilt in one place, and the element the refusal names.
+struct WrongTree {
+    const char *what;
+    std::function<void(WrongTrees &, ProElement)> spoil;
+    int element;
+};
+
+void PrintTo(const WrongTree &c, std::ostream *os)
 {
-    struct Case {
-        const char *what;
-        std::function<void(ProElement)> spoil;
-        int element;
-    } cases[] = {
-        {"another feature type", [&](ProElement t) { set_int(get(t, {387}), 917); }, 387},
-        {"element 511 not 0", [&](ProElement t) { set_int(get(t, {511}), 1); }, 511},
-        {"element 725 not 25", [&](ProElement t) { set_int(get(t, {447, 724, 725}), 24); }, 725},
-        {"a view direction of 0", [&](ProElement t) { set_int(get(t, {447, 724, 448, 452}), 0); }, 452},
-        {"an orientation of 5", [&](ProElement t) { set_int(get(t, {447, 724, 448, 454}), 5); }, 454},
-        {"no orientation reference",
-         [&](ProElement t) {
-             ProElempath p = path({447, 724, 448, 455});
-             ProElement e = nullptr;
-             ProElemtreeElementRemove(t, p, &e);
-             ProElementFree(&e);
-             ProElempathFree(&p);
-         },
-         448},
-        {"an extra element", [&](ProElement t) { add(get(t, {447, 724}), 999, PRO_VALUE_TYPE_INT, 1); }, 724},
-        {"a value on a compound element",
-         [&](ProElement t) {
-             ProValue v = nullptr;
-             ProValueAlloc(&v);
-             ProValueData d{};
-             d.type = PRO_VALUE_TYPE_INT;
-             ProValueDataSet(v, &d);
-             ProElementValueSet(get(t, {447}), v);
-         },
-         447},
-    };
-    const size_t features_before = model().features.size();
-    for (const Case &c : cases) {
-        ProElement tree = curve_tree("FRONT", 1, PRO_SEC_ORIENT_DIR_UP, "TOP");
-        c.spoil(tree);
-        ProSelection ms = model_selection();
-        ProFeatureCreateOptions opt[] = {PRO_FEAT_CR_INCOMPLETE_FEAT};
-        ProFeature f{};
-        ProErrorlist errors{};
-        EXPECT_EQ(ProFeatureCreate(ms, tree, opt, 1, &f, &errors), PRO_TK_BAD_INPUTS) << c.what;
-        ASSERT_GE(errors.error_number, 1) << c.what;
-        EXPECT_EQ(errors.error_list[0].err_item_id, c.element) << c.what << ": " << to_utf8(errors.error_list[0].error_msg);
-        EXPECT_EQ(model().features.size(), features_before) << c.what;
-        ProSelectionFree(&ms);
-        ProElementFree(&tree);
+    *os << c.what;
+}
+
+class WrongTrees : public Features, public ::testing::WithParamInterface<WrongTree> {
+public:
+    // The spoilt trees; made here, where the fixture's helpers can be reached.
+    static std::vector<WrongTree> Cases()
+    {
+        return {
+            {"another feature type", [](WrongTrees &f, ProElement t) { f.set_int(f.get(t, {387}), 917); }, 387},
+            {"element 511 not 0", [](WrongTrees &f, ProElement t) { f.set_int(f.get(t, {511}), 1); }, 511},
+            {"element 725 not 25", [](WrongTrees &f, ProElement t) { f.set_int(f.get(t, {447, 724, 725}), 24); }, 725},
+            {"a view direction of 0", [](WrongTrees &f, ProElement t) { f.set_int(f.get(t, {447, 724, 448, 452}), 0); },
+             452},
+            {"an orientation of 5", [](WrongTrees &f, ProElement t) { f.set_int(f.get(t, {447, 724, 448, 454}), 5); },
+             454},
+            {"no orientation reference",
+             [](WrongTrees &f, ProElement t) {
+                 ProElempath p = f.path({447, 724, 448, 455});
+                 ProElement e = nullptr;
+                 ProElemtreeElementRemove(t, p, &e);
+                 ProElementFree(&e);
+                 ProElempathFree(&p);
+             },
+             448},
+            {"an extra element", [](WrongTrees &f, ProElement t) { f.add(f.get(t, {447, 724}), 999, PRO_VALUE_TYPE_INT, 1); },
+             724},
+            {"a value on a compound element",
+             [](WrongTrees &f, ProElement t) {
+                 ProValue v = nullptr;
+                 ProValueAlloc(&v);
+                 ProValueData d{};
+                 d.type = PRO_VALUE_TYPE_INT;
+                 ProValueDataSet(v, &d);
+                 ProElementValueSet(f.get(t, {447}), v);
+             },
+             447},
+        };
     }
+};
+
+TEST_P(WrongTrees, AWrongTreeIsRefusedAndTheModelStaysAsItWas)
+{
+    const WrongTree &c = GetParam();
+    const size_t features_before = model().features.size();
+    ProElement tree = curve_tree("FRONT", 1, PRO_SEC_ORIENT_DIR_UP, "TOP");
+    c.spoil(*this, tree);
+    ProSelection ms = model_selection();
+    ProFeatureCreateOptions opt[] = {PRO_FEAT_CR_INCOMPLETE_FEAT};
+    ProFeature f{};
+    ProErrorlist errors{};
+    EXPECT_EQ(ProFeatureCreate(ms, tree, opt, 1, &f, &errors), PRO_TK_BAD_INPUTS) << c.what;
+    ASSERT_GE(errors.error_number, 1) << c.what;
+    EXPECT_EQ(errors.error_list[0].err_item_id, c.element) << c.what << ": " << to_utf8(errors.error_list[0].error_msg);
+    EXPECT_EQ(model().features.size(), features_before) << c.what;
+    ProSelectionFree(&ms);
+    ProElementFree(&tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, WrongTrees, ::testing::ValuesIn(WrongTrees::Cases()),
+                         casenames::NamedBy<&WrongTree::what>());
+
+TEST_F(Features, AReferenceNotPerpendicularOrACompleteTreeWithoutItsSectionIsRefused)
+{
+    const size_t features_before = model().features.size();
     // The orientation reference must be perpendicular to the sketch plane.
     ProElement tree = curve_tree("FRONT", 1, PRO_SEC_ORIENT_DIR_UP, "BLOCK_BACK");
     ProSelection ms = model_selection();

@@ -1,10 +1,12 @@
 // The model file: a save and a load give the same model; a broken, truncated or foreign file
 // is refused with a message naming the file and what is wrong, and the open model stays; the
 // nesting and tree depth limits hold at their exact values; a solved section's dimension values
-// are measured from its geometry.
+// are measured from its geometry. Each refused file runs as a test of its own, named after its
+// row.
 
 #include "fixture.h"
 
+#include "case_names.h"
 #include "modelfile.h"
 
 #include <nlohmann/json.hpp>
@@ -118,67 +120,116 @@ TEST_F(ModelFiles, SaveThenLoadGivesTheSameModel)
     std::remove(path.c_str());
 }
 
-TEST_F(ModelFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
+// A broken or foreign model file: its text, made from the text of the model of build(), and
+// what the refusal says.
+struct BrokenFile {
+    const char *what;
+    std::function<std::string(const std::string &good)> text;
+    const char *says;
+};
+
+void PrintTo(const BrokenFile &c, std::ostream *os)
 {
-    build();
-    const std::string good = model_to_text(model());
-    auto replaced = [&](const std::string &from, const std::string &to) {
+    *os << c.what;
+}
+
+// A text of its own, whatever the good one.
+std::function<std::string(const std::string &)> text_of(std::string text)
+{
+    return [text](const std::string &) { return text; };
+}
+
+// The good text with its first "from" replaced by "to".
+std::function<std::string(const std::string &)> replaced(std::string from, std::string to)
+{
+    return [from, to](const std::string &good) {
         std::string t = good;
         size_t at = t.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? t : t.replace(at, from.size(), to);
     };
-    struct Case {
-        const char *what;
-        std::string text;
-        const char *says;
-    } cases[] = {
-        {"an empty file", "", "empty"},
-        {"a truncated file", good.substr(0, good.size() / 2), "broken or cut short"},
-        {"no JSON at all", "PK\x03\x04 zip", "not JSON text"},
-        {"foreign JSON", "{\"name\": \"something else\"}", "not a vyxhost model file"},
-        {"another format", replaced("\"vyxhost-model\"", "\"other\""), "its format is \"other\""},
-        {"a later version", replaced("\"version\": 1", "\"version\": 2"), "version 2"},
-        {"a missing field", replaced("\"next_id\"", "\"next_idx\""), "model: \"next_id\" is missing"},
-        {"a wrong kind", replaced("\"units\": 11", "\"units\": \"mm\""), "model.units: not a whole number"},
-        {"a bad unit code", replaced("\"units\": 11", "\"units\": 7"), "no unit code"},
-        {"an entity of no kind", replaced("\"type\": 8", "\"type\": 99"), "entities[3].type: 99"},
-        {"a string parameter too long",
-         replaced("\"NORVEL \xc5\xbd\xc3\xa9\"", "\"" + std::string(81, 'x') + "\""), "longer than 80"},
-        {"a selection of nothing", replaced("\"item_id\": 2", "\"item_id\": 4000"), "which the model does not have"},
-        {"an entity id at next_entity", replaced("\"next_entity\": 6", "\"next_entity\": 5"),
-         "entities[4].id: 5 is used twice or not below next_entity"},
-        {"a feature id that a surface has", replaced("\"id\": 16,", "\"id\": 15,"), "features[4].id: 15 is used twice"},
-        {"too deeply nested", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
-    };
-    for (const Case &c : cases) {
-        const std::string path = scratch("bad.json");
-        write_file(path, c.text);
-        Model *before = &model();
-        std::string error;
-        EXPECT_FALSE(load_model(path, error)) << c.what;
-        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.what << ": " << error;
-        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(&model(), before) << c.what;
-        EXPECT_EQ(model_to_text(model()), good) << c.what;
-        std::remove(path.c_str());
-    }
+}
+
+class BrokenFiles : public ModelFiles, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenFiles, ABrokenOrForeignFileIsRefusedAndTheModelStays)
+{
+    const BrokenFile &c = GetParam();
+    build();
+    const std::string good = model_to_text(model());
+    const std::string path = scratch("bad.json");
+    write_file(path, c.text(good));
+    Model *before = &model();
+    std::string error;
+    EXPECT_FALSE(load_model(path, error)) << c.what;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(&model(), before) << c.what;
+    EXPECT_EQ(model_to_text(model()), good) << c.what;
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelFiles, BrokenFiles,
+    ::testing::Values(
+        BrokenFile{"an empty file", text_of(""), "empty"},
+        BrokenFile{"a truncated file", [](const std::string &good) { return good.substr(0, good.size() / 2); },
+                   "broken or cut short"},
+        BrokenFile{"no JSON at all", text_of("PK\x03\x04 zip"), "not JSON text"},
+        BrokenFile{"foreign JSON", text_of("{\"name\": \"something else\"}"), "not a vyxhost model file"},
+        BrokenFile{"another format", replaced("\"vyxhost-model\"", "\"other\""), "its format is \"other\""},
+        BrokenFile{"a later version", replaced("\"version\": 1", "\"version\": 2"), "version 2"},
+        BrokenFile{"a missing field", replaced("\"next_id\"", "\"next_idx\""), "model: \"next_id\" is missing"},
+        BrokenFile{"a wrong kind", replaced("\"units\": 11", "\"units\": \"mm\""), "model.units: not a whole number"},
+        BrokenFile{"a bad unit code", replaced("\"units\": 11", "\"units\": 7"), "no unit code"},
+        BrokenFile{"an entity of no kind", replaced("\"type\": 8", "\"type\": 99"), "entities[3].type: 99"},
+        BrokenFile{"a string parameter too long",
+                   replaced("\"NORVEL \xc5\xbd\xc3\xa9\"", "\"" + std::string(81, 'x') + "\""), "longer than 80"},
+        BrokenFile{"a selection of nothing", replaced("\"item_id\": 2", "\"item_id\": 4000"),
+                   "which the model does not have"},
+        BrokenFile{"an entity id at next_entity", replaced("\"next_entity\": 6", "\"next_entity\": 5"),
+                   "entities[4].id: 5 is used twice or not below next_entity"},
+        BrokenFile{"a feature id that a surface has", replaced("\"id\": 16,", "\"id\": 15,"),
+                   "features[4].id: 15 is used twice"},
+        BrokenFile{"too deeply nested", text_of(std::string(100000, '[') + std::string(100000, ']')), "nested deeper"}),
+    casenames::NamedBy<&BrokenFile::what>());
+
+TEST_F(ModelFiles, AMissingFileIsNamed)
+{
+    build();
     std::string error;
     EXPECT_FALSE(load_model("hostmodel_no_such_file.json", error));
     EXPECT_NE(error.find("hostmodel_no_such_file.json: cannot be opened"), std::string::npos);
-    // A directory, a device that never ends, a file larger than a model can be: each named.
-    const struct {
-        std::string path;
-        std::string says;
-    } unreadable[] = {
-        {".", ".: is a directory, not a model file"},
-        {"/dev/zero", "/dev/zero: larger than a model file may be (64 MiB)"},
-    };
-    for (const auto &c : unreadable) {
-        EXPECT_FALSE(load_model(c.path, error)) << c.path;
-        EXPECT_EQ(error, c.says);
-    }
 }
+
+// A directory, a device that never ends, a file larger than a model can be: each named.
+struct UnreadableFile {
+    const char *what;
+    std::string path;
+    std::string says;
+};
+
+void PrintTo(const UnreadableFile &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class UnreadableFiles : public ModelFiles, public ::testing::WithParamInterface<UnreadableFile> {};
+
+TEST_P(UnreadableFiles, AFileThatCannotBeReadIsNamed)
+{
+    const UnreadableFile &c = GetParam();
+    build();
+    std::string error;
+    EXPECT_FALSE(load_model(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelFiles, UnreadableFiles,
+                         ::testing::Values(UnreadableFile{"a directory", ".", ".: is a directory, not a model file"},
+                                           UnreadableFile{"a device that never ends", "/dev/zero",
+                                                          "/dev/zero: larger than a model file may be (64 MiB)"}),
+                         casenames::NamedBy<&UnreadableFile::what>());
 
 TEST_F(ModelFiles, ATreeAtTheDepthLimitIsReadAndOneLevelMoreIsRefused)
 {
@@ -213,6 +264,11 @@ struct Inconsistent {
     std::function<std::string(const std::string &)> edit;   // on its text
     const char *says;   // after "FILE: "
 };
+
+void PrintTo(const Inconsistent &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ModelFileRefusal : public ModelFiles, public ::testing::WithParamInterface<Inconsistent> {};
 
@@ -345,21 +401,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A file that is not JSON text at all (a zero byte, a control byte) is named as such, not as
 // JSON cut short at its first byte.
-TEST_F(ModelFiles, AFileThatIsNotJsonTextIsNamedSo)
+struct NotJson {
+    const char *what;
+    std::string text;
+    const char *says;
+};
+
+void PrintTo(const NotJson &c, std::ostream *os)
 {
-    const struct {
-        std::string text;
-        const char *says;
-    } cases[] = {
-        {std::string("\0\0\0\x01binary", 10), "m.json: not a model file: not JSON text (a byte 0x00 at 1:1)"},
-        {std::string("{\n \"format\": \"vyx\x1bhost-model\"}"), "m.json: not a model file: not JSON text (a byte 0x1b at 2:16)"},
-    };
-    for (const auto &c : cases) {
-        std::string error;
-        EXPECT_EQ(model_from_text(c.text, "m.json", error), nullptr);
-        EXPECT_EQ(error, c.says);
-    }
+    *os << c.what;
 }
+
+class NotJsonText : public ModelFiles, public ::testing::WithParamInterface<NotJson> {};
+
+TEST_P(NotJsonText, AFileThatIsNotJsonTextIsNamedSo)
+{
+    const NotJson &c = GetParam();
+    std::string error;
+    EXPECT_EQ(model_from_text(c.text, "m.json", error), nullptr);
+    EXPECT_EQ(error, c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelFiles, NotJsonText,
+    ::testing::Values(NotJson{"a zero byte", std::string("\0\0\0\x01binary", 10),
+                              "m.json: not a model file: not JSON text (a byte 0x00 at 1:1)"},
+                      NotJson{"an escape byte", std::string("{\n \"format\": \"vyx\x1bhost-model\"}"),
+                              "m.json: not a model file: not JSON text (a byte 0x1b at 2:16)"}),
+    casenames::NamedBy<&NotJson::what>());
 
 TEST_F(ModelFiles, EveryCutAndManyChangedBytesAreReadSafely)
 {

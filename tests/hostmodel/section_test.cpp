@@ -1,8 +1,12 @@
-// Sections: the frame, projections, stable ids across replace, dimensions, the solver.
+// Sections: the frame, projections, stable ids across replace, dimensions, the solver. Tables
+// of cases (orientations, refused projections, tilts, faults) run each case as a test of its own.
 
 #include "fixture.h"
 
+#include "case_names.h"
+
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -21,29 +25,44 @@ protected:
     ProSection sec = nullptr;
 };
 
-TEST_F(Sections, TheFrameFollowsTheOrientationOfTheReference)
+// An orientation and a view direction, and the sketch's x and y axes they give.
+struct FrameCase {
+    const char *what;
+    int orient, view_dir;
+    double x[3], y[3];
+};
+
+void PrintTo(const FrameCase &c, std::ostream *os)
 {
-    // Sketch plane FRONT (normal +z), reference TOP (normal +y), seen from +z.
-    struct Case {
-        int orient, view_dir;
-        double x[3], y[3];
-    } cases[] = {
-        {PRO_SEC_ORIENT_DIR_UP, 1, {1, 0, 0}, {0, 1, 0}},
-        {PRO_SEC_ORIENT_DIR_DOWN, 1, {-1, 0, 0}, {0, -1, 0}},
-        {PRO_SEC_ORIENT_DIR_RIGHT, 1, {0, 1, 0}, {-1, 0, 0}},
-        {PRO_SEC_ORIENT_DIR_LEFT, 1, {0, -1, 0}, {1, 0, 0}},
-        {PRO_SEC_ORIENT_DIR_UP, -1, {-1, 0, 0}, {0, 1, 0}},
-    };
-    for (const Case &c : cases) {
-        Section s;
-        std::string why;
-        ASSERT_TRUE(set_frame(s, model(), surface_id("FRONT"), c.view_dir, c.orient, surface_id("TOP"), why)) << why;
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(s.frame.matrix[0][k], c.x[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
-            EXPECT_NEAR(s.frame.matrix[1][k], c.y[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
-            EXPECT_NEAR(s.frame.matrix[2][k], k == 2 ? c.view_dir : 0, 1e-12);
-        }
+    *os << c.what;
+}
+
+class Frames : public Sections, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(Frames, TheFrameFollowsTheOrientationOfTheReference)
+{
+    const FrameCase &c = GetParam();
+    Section s;
+    std::string why;
+    ASSERT_TRUE(set_frame(s, model(), surface_id("FRONT"), c.view_dir, c.orient, surface_id("TOP"), why)) << why;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(s.frame.matrix[0][k], c.x[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
+        EXPECT_NEAR(s.frame.matrix[1][k], c.y[k], 1e-12) << "orient " << c.orient << " view " << c.view_dir;
+        EXPECT_NEAR(s.frame.matrix[2][k], k == 2 ? c.view_dir : 0, 1e-12);
     }
+}
+
+// Sketch plane FRONT (normal +z), reference TOP (normal +y), seen from +z.
+INSTANTIATE_TEST_SUITE_P(Sections, Frames,
+                         ::testing::Values(FrameCase{"up", PRO_SEC_ORIENT_DIR_UP, 1, {1, 0, 0}, {0, 1, 0}},
+                                           FrameCase{"down", PRO_SEC_ORIENT_DIR_DOWN, 1, {-1, 0, 0}, {0, -1, 0}},
+                                           FrameCase{"right", PRO_SEC_ORIENT_DIR_RIGHT, 1, {0, 1, 0}, {-1, 0, 0}},
+                                           FrameCase{"left", PRO_SEC_ORIENT_DIR_LEFT, 1, {0, -1, 0}, {1, 0, 0}},
+                                           FrameCase{"up with the view flipped", PRO_SEC_ORIENT_DIR_UP, -1, {-1, 0, 0}, {0, 1, 0}}),
+                         casenames::NamedBy<&FrameCase::what>());
+
+TEST_F(Sections, TheLocationIsTheFrameAndAParallelReferenceMakesNone)
+{
     // The section's location is that frame as the sketch-to-model matrix, origin in the last row.
     ProMatrix m;
     ASSERT_EQ(ProSectionLocationGet(sec, m), PRO_TK_NO_ERROR);
@@ -57,10 +76,10 @@ TEST_F(Sections, TheFrameFollowsTheOrientationOfTheReference)
     EXPECT_NE(why.find("perpendicular"), std::string::npos);
 }
 
-TEST_F(Sections, AProjectionIsALineOnlyOfAPerpendicularPlane)
+TEST_F(Sections, APerpendicularPlaneProjectsAsALineOnceOnly)
 {
-    ProSelection top = select("TOP"), right = select("RIGHT"), front = select("BLOCK_FRONT");
-    int t = 0, r = 0, again = 0, bad = -1;
+    ProSelection top = select("TOP"), right = select("RIGHT");
+    int t = 0, r = 0, again = 0;
     ASSERT_EQ(ProSectionEntityFromProjection(sec, top, &t), PRO_TK_NO_ERROR);
     ASSERT_EQ(ProSectionEntityFromProjection(sec, right, &r), PRO_TK_NO_ERROR);
     // TOP seen on FRONT is the sketch's x axis, RIGHT its y axis.
@@ -78,46 +97,86 @@ TEST_F(Sections, AProjectionIsALineOnlyOfAPerpendicularPlane)
     // The same reference again gives the same projection.
     ASSERT_EQ(ProSectionEntityFromProjection(sec, top, &again), PRO_TK_NO_ERROR);
     EXPECT_EQ(again, t);
-    // A plane parallel to the sketch plane, and a cylinder, are refused; nothing is added.
-    EXPECT_EQ(ProSectionEntityFromProjection(sec, front, &bad), PRO_TK_BAD_INPUTS);
-    ProModelitem hole{PRO_SURFACE, surface_id("HOLE"), handle_of(&model())};
-    ProSelection cyl = nullptr;
-    ASSERT_EQ(ProSelectionAlloc(nullptr, &hole, &cyl), PRO_TK_NO_ERROR);
-    EXPECT_EQ(ProSectionEntityFromProjection(sec, cyl, &bad), PRO_TK_INVALID_TYPE);
-    EXPECT_EQ(bad, -1);
     EXPECT_EQ(ids(sec), (std::vector<int>{t, r}));
-    for (ProSelection *s : {&top, &right, &front, &cyl})
+    for (ProSelection *s : {&top, &right})
         ProSelectionFree(s);
 }
 
-TEST_F(Sections, APlaneALittleOffPerpendicularIsRefused)
+// A reference whose projection is no line: the status it is refused with.
+struct NoLine {
+    const char *what;
+    const char *surface;
+    ProError status;
+};
+
+void PrintTo(const NoLine &c, std::ostream *os)
 {
-    // TOP turned about the x axis: 1e-4 rad is too far off perpendicular to FRONT, 1e-7 rad
-    // lies within the tolerance of 1e-6 that the add-in tests the planes with.
-    struct Case {
-        double angle;
-        bool accepted;
-    } cases[] = {{1e-4, false}, {-1e-4, false}, {1e-7, true}};
-    for (const Case &c : cases) {
-        Surface tilted = *model().surface_by_name("TOP");
-        tilted.id = model().new_id();
-        tilted.name = "TILTED_" + std::to_string(tilted.id);
-        tilted.e2 = {0, std::sin(c.angle), -std::cos(c.angle)};
-        tilted.e3 = {0, std::cos(c.angle), std::sin(c.angle)};
-        model().surfaces[tilted.id] = tilted;
-        Section s;
-        std::string why;
-        EXPECT_EQ(set_frame(s, model(), surface_id("FRONT"), 1, PRO_SEC_ORIENT_DIR_UP, tilted.id, why), c.accepted)
-            << c.angle;
-        EXPECT_EQ(why.find("perpendicular") != std::string::npos, !c.accepted) << c.angle << ": " << why;
-        ProSelection ref = select(tilted.name);
-        int id = -1;
-        EXPECT_EQ(ProSectionEntityFromProjection(sec, ref, &id), c.accepted ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS)
-            << c.angle;
-        EXPECT_EQ(id > 0, c.accepted) << c.angle;
-        ProSelectionFree(&ref);
-    }
+    *os << c.what;
 }
+
+class NoLines : public Sections, public ::testing::WithParamInterface<NoLine> {};
+
+TEST_P(NoLines, AProjectionIsALineOnlyOfAPerpendicularPlane)
+{
+    const NoLine &c = GetParam();
+    int t = 0, r = 0, bad = -1;
+    projections(sec, t, r);
+    // Refused; nothing is added.
+    ProModelitem item{PRO_SURFACE, surface_id(c.surface), handle_of(&model())};
+    ProSelection refused = nullptr;
+    ASSERT_EQ(ProSelectionAlloc(nullptr, &item, &refused), PRO_TK_NO_ERROR);
+    EXPECT_EQ(ProSectionEntityFromProjection(sec, refused, &bad), c.status);
+    EXPECT_EQ(bad, -1);
+    EXPECT_EQ(ids(sec), (std::vector<int>{t, r}));
+    ProSelectionFree(&refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, NoLines,
+                         ::testing::Values(NoLine{"a plane parallel to the sketch plane", "BLOCK_FRONT", PRO_TK_BAD_INPUTS},
+                                           NoLine{"a cylinder", "HOLE", PRO_TK_INVALID_TYPE}),
+                         casenames::NamedBy<&NoLine::what>());
+
+// TOP turned about the x axis by an angle, and whether the frame and the projection take it.
+struct Tilt {
+    double angle;
+    bool accepted;
+};
+
+void PrintTo(const Tilt &c, std::ostream *os)
+{
+    *os << casenames::Number(c.angle) << " rad";
+}
+
+class Tilts : public Sections, public ::testing::WithParamInterface<Tilt> {};
+
+TEST_P(Tilts, APlaneALittleOffPerpendicularIsRefused)
+{
+    const Tilt &c = GetParam();
+    Surface tilted = *model().surface_by_name("TOP");
+    tilted.id = model().new_id();
+    tilted.name = "TILTED_" + std::to_string(tilted.id);
+    tilted.e2 = {0, std::sin(c.angle), -std::cos(c.angle)};
+    tilted.e3 = {0, std::cos(c.angle), std::sin(c.angle)};
+    model().surfaces[tilted.id] = tilted;
+    Section s;
+    std::string why;
+    EXPECT_EQ(set_frame(s, model(), surface_id("FRONT"), 1, PRO_SEC_ORIENT_DIR_UP, tilted.id, why), c.accepted)
+        << c.angle;
+    EXPECT_EQ(why.find("perpendicular") != std::string::npos, !c.accepted) << c.angle << ": " << why;
+    ProSelection ref = select(tilted.name);
+    int id = -1;
+    EXPECT_EQ(ProSectionEntityFromProjection(sec, ref, &id), c.accepted ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS)
+        << c.angle;
+    EXPECT_EQ(id > 0, c.accepted) << c.angle;
+    ProSelectionFree(&ref);
+}
+
+// 1e-4 rad is too far off perpendicular to FRONT, 1e-7 rad lies within the tolerance of 1e-6
+// that the add-in tests the planes with.
+INSTANTIATE_TEST_SUITE_P(Sections, Tilts, ::testing::Values(Tilt{1e-4, false}, Tilt{-1e-4, false}, Tilt{1e-7, true}),
+                         [](const ::testing::TestParamInfo<Tilt> &info) {
+                             return casenames::Identifier(casenames::Number(info.param.angle) + " rad");
+                         });
 
 TEST_F(Sections, AReplacedIdNamesTheNewEntityAndItsDimensionsMoveWithIt)
 {
@@ -261,67 +320,101 @@ TEST_F(Sections, TheSolverMeasuresEveryDimensionFromTheGeometry)
     EXPECT_FALSE(s->solved);
 }
 
-TEST_F(Sections, TheSolverRefusesWhatCannotBeSolvedWithOneMessagePerFault)
+class SolverFaults;
+
+// A section with one fault, and what the solver's message says.
+struct SolverFault {
+    const char *what;
+    std::function<void(SolverFaults &, ProSection)> build;
+    const char *message;
+};
+
+void PrintTo(const SolverFault &c, std::ostream *os)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        const char *what;
-        std::function<void(ProSection)> build;
-        const char *message;
-    } cases[] = {
-        {"a non-finite coordinate", [&](ProSection s) { auto l = line(0, 0, nan, 1); add_entity(s, &l); }, "not finite"},
-        {"a zero-length line", [&](ProSection s) { auto l = line(3, 3, 3, 3); add_entity(s, &l); }, "zero length"},
-        {"an arc of radius 0",
-         [&](ProSection s) {
-             Pro2dArcdef a{};
-             a.type = PRO_2D_ARC;
-             a.end_angle = 1;
-             add_entity(s, &a);
-         },
-         "radius 0"},
-        {"a spline of one point",
-         [&](ProSection s) {
-             Pro2dPnt pts[1] = {{1, 2}};
-             Pro2dSplinedef sp{};
-             sp.type = PRO_2D_SPLINE;
-             sp.n_points = 1;
-             sp.point_arr = pts;
-             add_entity(s, &sp);
-         },
-         "fewer than two"},
-        {"a dimension on an entity that is not there",
-         [&](ProSection s) {
-             auto p = point(0, 0);
-             int id = add_entity(s, &p);
-             dim(s, id, SECPNT_CENTER, 999, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
-         },
-         "entity 999 does not exist"},
-        {"a point type the entity does not have",
-         [&](ProSection s) {
-             auto p = point(0, 0);
-             auto l = line(0, 0, 1, 1);
-             int a = add_entity(s, &p), b = add_entity(s, &l);
-             dim(s, a, SECPNT_CENTER, b, SECPNT_CENTER, PRO_TK_DIM_PNT_PNT_VERT);
-         },
-         "has no point of type 4"},
-        {"a line-to-point dimension without a line",
-         [&](ProSection s) {
-             auto p = point(0, 0), q = point(1, 1);
-             int a = add_entity(s, &p), b = add_entity(s, &q);
-             dim(s, a, SECPNT_WHOLE, b, SECPNT_CENTER, PRO_TK_DIM_LINE_POINT);
-         },
-         "needs a whole line"},
-    };
-    for (const Case &c : cases) {
-        std::shared_ptr<Section> s = make_section();
-        c.build(handle_of(*s));
-        ProError st = 0;
-        std::vector<std::string> msgs = solve(handle_of(*s), &st);
-        EXPECT_EQ(st, PRO_TK_GENERAL_ERROR) << c.what;
-        ASSERT_EQ(msgs.size(), 1u) << c.what;
-        EXPECT_NE(msgs[0].find(c.message), std::string::npos) << c.what << ": " << msgs[0];
-        EXPECT_FALSE(s->solved) << c.what;
+    *os << c.what;
+}
+
+class SolverFaults : public Sections, public ::testing::WithParamInterface<SolverFault> {
+public:
+    // The faulty sections; made here, where the fixture's helpers can be reached.
+    static std::vector<SolverFault> Cases()
+    {
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        return {
+            {"a non-finite coordinate",
+             [](SolverFaults &f, ProSection s) {
+                 auto l = line(0, 0, nan, 1);
+                 f.add_entity(s, &l);
+             },
+             "not finite"},
+            {"a zero-length line",
+             [](SolverFaults &f, ProSection s) {
+                 auto l = line(3, 3, 3, 3);
+                 f.add_entity(s, &l);
+             },
+             "zero length"},
+            {"an arc of radius 0",
+             [](SolverFaults &f, ProSection s) {
+                 Pro2dArcdef a{};
+                 a.type = PRO_2D_ARC;
+                 a.end_angle = 1;
+                 f.add_entity(s, &a);
+             },
+             "radius 0"},
+            {"a spline of one point",
+             [](SolverFaults &f, ProSection s) {
+                 Pro2dPnt pts[1] = {{1, 2}};
+                 Pro2dSplinedef sp{};
+                 sp.type = PRO_2D_SPLINE;
+                 sp.n_points = 1;
+                 sp.point_arr = pts;
+                 f.add_entity(s, &sp);
+             },
+             "fewer than two"},
+            {"a dimension on an entity that is not there",
+             [](SolverFaults &f, ProSection s) {
+                 auto p = point(0, 0);
+                 int id = f.add_entity(s, &p);
+                 f.dim(s, id, SECPNT_CENTER, 999, SECPNT_START, PRO_TK_DIM_PNT_PNT_HORIZ);
+             },
+             "entity 999 does not exist"},
+            {"a point type the entity does not have",
+             [](SolverFaults &f, ProSection s) {
+                 auto p = point(0, 0);
+                 auto l = line(0, 0, 1, 1);
+                 int a = f.add_entity(s, &p), b = f.add_entity(s, &l);
+                 f.dim(s, a, SECPNT_CENTER, b, SECPNT_CENTER, PRO_TK_DIM_PNT_PNT_VERT);
+             },
+             "has no point of type 4"},
+            {"a line-to-point dimension without a line",
+             [](SolverFaults &f, ProSection s) {
+                 auto p = point(0, 0), q = point(1, 1);
+                 int a = f.add_entity(s, &p), b = f.add_entity(s, &q);
+                 f.dim(s, a, SECPNT_WHOLE, b, SECPNT_CENTER, PRO_TK_DIM_LINE_POINT);
+             },
+             "needs a whole line"},
+        };
     }
+};
+
+TEST_P(SolverFaults, TheSolverRefusesWhatCannotBeSolvedWithOneMessagePerFault)
+{
+    const SolverFault &c = GetParam();
+    std::shared_ptr<Section> s = make_section();
+    c.build(*this, handle_of(*s));
+    ProError st = 0;
+    std::vector<std::string> msgs = solve(handle_of(*s), &st);
+    EXPECT_EQ(st, PRO_TK_GENERAL_ERROR) << c.what;
+    ASSERT_EQ(msgs.size(), 1u) << c.what;
+    EXPECT_NE(msgs[0].find(c.message), std::string::npos) << c.what << ": " << msgs[0];
+    EXPECT_FALSE(s->solved) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, SolverFaults, ::testing::ValuesIn(SolverFaults::Cases()),
+                         casenames::NamedBy<&SolverFault::what>());
+
+TEST_F(Sections, TwoFaultsAreTwoErrorsAndInjectedOnesComeFirstOnce)
+{
     // Two faults give two messages; injected errors come first, once.
     std::shared_ptr<Section> s = make_section();
     auto l1 = line(0, 0, 0, 0), l2 = line(1, 1, 1, 1);

@@ -1,7 +1,9 @@
 // The session lines of the model side: save and load, pictures, injected solver errors,
-// parameters, and the expect forms on the model.
+// parameters, and the expect forms on the model; each bad line a test of its own.
 
 #include "fixture.h"
+
+#include "case_names.h"
 
 #include <cstdio>
 #include <fstream>
@@ -110,7 +112,7 @@ TEST_F(ModelSession, InjectedFaultsReachTheModelCallsAndANewModelDropsTheDisplay
     EXPECT_EQ(section_of(s), nullptr);   // the old model's section went with it
 }
 
-TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
+TEST_F(ModelSession, RenderWritesTheSvg)
 {
     ProSection s = nullptr;
     ProFeature f = incomplete_feature(&s);
@@ -121,25 +123,39 @@ TEST_F(ModelSession, RenderWritesTheSvgAndBadLinesAreNamed)
     ASSERT_EQ(run("render " + picture + "\nexpect section " + std::to_string(f.id) + " entities 1\n"), "");
     std::ifstream in(picture);
     ASSERT_TRUE(in.good());
-    struct Case {
-        const char *line;
-        const char *says;
-    } cases[] = {
-        {"render", "usage: render FILE.svg"},
-        {"render picture.png", "\"picture.png\" does not end in .svg"},
-        {"render .svg", "\".svg\" does not end in .svg"},
-        {"save", "usage: save FILE"},
-        {"view-matrix 1 2 3", "usage: view-matrix scale S"},
-        {"param 99999 X double 1", "no feature \"99999\""},
-        {"param FRONT 9X double 1", "a parameter name is"},
-        {"expect section FRONT entities 0", "has no section"},
-        {"solve-errors", "usage: solve-errors"},
-    };
-    for (const Case &c : cases) {
-        std::string e = run(std::string(c.line) + "\n");
-        EXPECT_NE(e.find(c.says), std::string::npos) << c.line << ": " << e;
-        EXPECT_EQ(e.rfind("t.ses:1: ", 0), 0u) << c.line << ": " << e;
-    }
 }
+
+// A bad line of the model side and what its error says.
+struct ModelLine {
+    const char *line;
+    const char *says;
+};
+
+void PrintTo(const ModelLine &c, std::ostream *os)
+{
+    *os << c.line;
+}
+
+class BadModelLines : public ModelSession, public ::testing::WithParamInterface<ModelLine> {};
+
+TEST_P(BadModelLines, BadLinesAreNamed)
+{
+    const ModelLine &c = GetParam();
+    std::string e = run(std::string(c.line) + "\n");
+    EXPECT_NE(e.find(c.says), std::string::npos) << c.line << ": " << e;
+    EXPECT_EQ(e.rfind("t.ses:1: ", 0), 0u) << c.line << ": " << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelSession, BadModelLines,
+                         ::testing::Values(ModelLine{"render", "usage: render FILE.svg"},
+                                           ModelLine{"render picture.png", "\"picture.png\" does not end in .svg"},
+                                           ModelLine{"render .svg", "\".svg\" does not end in .svg"},
+                                           ModelLine{"save", "usage: save FILE"},
+                                           ModelLine{"view-matrix 1 2 3", "usage: view-matrix scale S"},
+                                           ModelLine{"param 99999 X double 1", "no feature \"99999\""},
+                                           ModelLine{"param FRONT 9X double 1", "a parameter name is"},
+                                           ModelLine{"expect section FRONT entities 0", "has no section"},
+                                           ModelLine{"solve-errors", "usage: solve-errors"}),
+                         casenames::NamedBy<&ModelLine::line>());
 
 }  // namespace

@@ -756,80 +756,78 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ProjectionsForText", {P, P, PT, P}, 0, 0, NV, "Error: section data\n"}),
     [](const testing::TestParamInfo<LayoutCase> &i) { return std::string(i.param.name); });
 
-// Every call of the selection failing in turn, for modify and for redefine: a success holds
+// Every call of the selection failing in turn, for modify or for redefine: a success holds
 // the tree and the text data; a failure holds neither; nothing is left allocated.
-TEST_F(Edit, EveryCallOfTheSelectionFailingInTurn)
+TEST_P(EditMode, EveryCallOfTheSelectionFailingInTurn)
 {
     int id = CreateFeature();
-    for (int mode : {EDIT_MODE_MODIFY, EDIT_MODE_REDEFINE}) {
-        int k = 0;
-        for (;; k++) {
-            std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "tiny.ttf");
-            vyx::host::transcript().clear();
-            vyx::host::faults().inject("*", PRO_TK_GENERAL_ERROR, 1, k);
-            int st = Select(id, mode);
-            bool fault = FaultTaken();
-            vyx::host::faults().clear();
-            if (!fault) {
-                EXPECT_EQ(st, PRO_TK_NO_ERROR) << err_;
-                Quit();
-                break;
-            }
-            if (st == PRO_TK_NO_ERROR) {
-                EXPECT_NE(element_tree, nullptr) << k;
-            } else {
-                EXPECT_EQ(element_tree, nullptr) << k;
-                EXPECT_EQ(Textdata.char_count, 0) << k;
-            }
+    const int mode = GetParam().mode;
+    int k = 0;
+    for (;; k++) {
+        std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "tiny.ttf");
+        vyx::host::transcript().clear();
+        vyx::host::faults().inject("*", PRO_TK_GENERAL_ERROR, 1, k);
+        int st = Select(id, mode);
+        bool fault = FaultTaken();
+        vyx::host::faults().clear();
+        if (!fault) {
+            EXPECT_EQ(st, PRO_TK_NO_ERROR) << err_;
             Quit();
-            ExpectReleased(std::to_string(mode) + " " + std::to_string(k));
+            break;
         }
-        EXPECT_GT(k, 40) << mode;
+        if (st == PRO_TK_NO_ERROR) {
+            EXPECT_NE(element_tree, nullptr) << k;
+        } else {
+            EXPECT_EQ(element_tree, nullptr) << k;
+            EXPECT_EQ(Textdata.char_count, 0) << k;
+        }
+        Quit();
+        ExpectReleased(std::to_string(mode) + " " + std::to_string(k));
     }
+    EXPECT_GT(k, 40) << mode;
 }
 
-// Every call of the Done failing in turn, for modify and for redefine: the feature is exactly
+// Every call of the Done failing in turn, for modify or for redefine: the feature is exactly
 // as it was, or completely rebuilt with parameters that describe it; nothing left allocated.
-TEST_F(Edit, EveryCallOfTheDoneFailingInTurn)
+TEST_P(EditMode, EveryCallOfTheDoneFailingInTurn)
 {
-    for (int mode : {EDIT_MODE_MODIFY, EDIT_MODE_REDEFINE}) {
-        int k = 0;
-        for (;; k++) {
-            SetText(u"MAV");
-            std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "tiny.ttf");
-            transform.size = 10;
-            int id = CreateFeature();
-            const std::string before = Describe(id);
-            ASSERT_EQ(Select(id, mode), PRO_TK_NO_ERROR) << err_;
-            transform.size = 20;
-            if (mode == EDIT_MODE_REDEFINE)
-                NewText(u"MA");
-            const size_t text = (size_t)TextEntityCount();
-            vyx::host::transcript().clear();
-            vyx::host::faults().inject("*", PRO_TK_GENERAL_ERROR, 1, k);
-            ProError st = Replace();
-            bool fault = FaultTaken();
-            vyx::host::faults().clear();
-            Finish();
-            model().insert_after = 0;
-            EXPECT_EQ(element_tree, nullptr) << k;
-            ExpectReleased(std::to_string(mode) + " " + std::to_string(k));
-            const std::string after = Describe(id);
-            if (after != before) {
-                EXPECT_EQ(feature(id)->section->entities.size(), 3 + text) << mode << " " << k;
-                EXPECT_TRUE(feature(id)->section->solved) << mode << " " << k;
-                EXPECT_EQ(Param(id, "VYXT_SIZE"), "double 20") << mode << " " << k;
-                EXPECT_EQ(Param(id, "VYXT_LINE"), mode == EDIT_MODE_REDEFINE ? "string \"MA\"" : "string \"MAV\"")
-                    << mode << " " << k;
-                EXPECT_EQ(feature(id)->parameters.size(), 12u) << mode << " " << k;
-            }
-            if (!fault) {
-                EXPECT_EQ(st, PRO_TK_NO_ERROR) << err_;
-                break;
-            }
+    const int mode = GetParam().mode;
+    int k = 0;
+    for (;; k++) {
+        SetText(u"MAV");
+        std::snprintf(TTF_s_f.file, sizeof TTF_s_f.file, "tiny.ttf");
+        transform.size = 10;
+        int id = CreateFeature();
+        const std::string before = Describe(id);
+        ASSERT_EQ(Select(id, mode), PRO_TK_NO_ERROR) << err_;
+        transform.size = 20;
+        if (mode == EDIT_MODE_REDEFINE)
+            NewText(u"MA");
+        const size_t text = (size_t)TextEntityCount();
+        vyx::host::transcript().clear();
+        vyx::host::faults().inject("*", PRO_TK_GENERAL_ERROR, 1, k);
+        ProError st = Replace();
+        bool fault = FaultTaken();
+        vyx::host::faults().clear();
+        Finish();
+        model().insert_after = 0;
+        EXPECT_EQ(element_tree, nullptr) << k;
+        ExpectReleased(std::to_string(mode) + " " + std::to_string(k));
+        const std::string after = Describe(id);
+        if (after != before) {
+            EXPECT_EQ(feature(id)->section->entities.size(), 3 + text) << mode << " " << k;
+            EXPECT_TRUE(feature(id)->section->solved) << mode << " " << k;
+            EXPECT_EQ(Param(id, "VYXT_SIZE"), "double 20") << mode << " " << k;
+            EXPECT_EQ(Param(id, "VYXT_LINE"), mode == EDIT_MODE_REDEFINE ? "string \"MA\"" : "string \"MAV\"")
+                << mode << " " << k;
+            EXPECT_EQ(feature(id)->parameters.size(), 12u) << mode << " " << k;
         }
-        EXPECT_GT(k, 60) << mode;
+        if (!fault) {
+            EXPECT_EQ(st, PRO_TK_NO_ERROR) << err_;
+            break;
+        }
     }
+    EXPECT_GT(k, 60) << mode;
 }
 
 }  // namespace

@@ -666,21 +666,28 @@ void PrintTo(const OrientCase &c, std::ostream *os)
 
 class OriginDimensions : public ::testing::TestWithParam<OrientCase> {};
 
+// The session lines of a create on BLOCK_FRONT with the orientation given, its references
+// BLOCK_TOP and BLOCK_RIGHT, to its Done.
+std::string created_with(const char *orientation)
+{
+    return std::string("mode part\n"
+                       "button \"datum\" \"VyxTEXT\"\n"
+                       "pick BLOCK_FRONT at 50 25 30\n"
+                       "button \"TEXT DIR\" \"Okay\"\n"
+                       "abort\n"
+                       "button \"ORIENT REF\" \"") +
+           orientation +
+           "\"\n"
+           "pick BLOCK_TOP at 50 50 15\n"
+           "pick BLOCK_RIGHT at 100 25 15\n"
+           "button \"DONE/QUIT\" \"Done\"\n";
+}
+
 TEST_P(OriginDimensions, FollowTheOrientation)
 {
     const OrientCase &c = GetParam();
     Scratch scratch(std::string("orient-") + c.button);
-    Outcome r = run_text(scratch, std::string("mode part\n"
-                                              "button \"datum\" \"VyxTEXT\"\n"
-                                              "pick BLOCK_FRONT at 50 25 30\n"
-                                              "button \"TEXT DIR\" \"Okay\"\n"
-                                              "abort\n"
-                                              "button \"ORIENT REF\" \"") +
-                                      c.button +
-                                      "\"\n"
-                                      "pick BLOCK_TOP at 50 50 15\n"
-                                      "pick BLOCK_RIGHT at 100 25 15\n"
-                                      "button \"DONE/QUIT\" \"Done\"\n"
+    Outcome r = run_text(scratch, created_with(c.button) +
                                       "expect section 16 solved\n"
                                       "save done.json\n");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -694,17 +701,7 @@ TEST_P(OriginDimensions, FollowTheOrientationInModifyAndRedefine)
 {
     const OrientCase &c = GetParam();
     Scratch scratch(std::string("orient-edit-") + c.button);
-    Outcome r = run_text(scratch, std::string("mode part\n"
-                                              "button \"datum\" \"VyxTEXT\"\n"
-                                              "pick BLOCK_FRONT at 50 25 30\n"
-                                              "button \"TEXT DIR\" \"Okay\"\n"
-                                              "abort\n"
-                                              "button \"ORIENT REF\" \"") +
-                                      c.button +
-                                      "\"\n"
-                                      "pick BLOCK_TOP at 50 50 15\n"
-                                      "pick BLOCK_RIGHT at 100 25 15\n"
-                                      "button \"DONE/QUIT\" \"Done\"\n"
+    Outcome r = run_text(scratch, created_with(c.button) +
                                       "button \"part\" \"VyxT Modify\"\n"
                                       "pick VyxTEXT_id_16\n"
                                       "button \"VYXT MODIFY\" \"Size\"\n"

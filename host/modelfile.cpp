@@ -804,35 +804,41 @@ private:
 // Where the parser is in the text, as a field path ("model.features[3].id"), so that what the
 // parser itself refuses (nesting too deep, a key listed twice) names its place. JSON lets an
 // object list a key twice and the last one would win silently: a model file may not.
+//
+// A handler of the parser's events (SAX) that also builds the document, as the plain parse
+// does, in the same pass. Not the parse with a callback: the library's callback parser scans an
+// object's parent at each object's end, which grows with the square of a long list of objects
+// (the entities of a large section).
 class TextPlaces {
 public:
-    void see(int depth, json::parse_event_t event, const json &parsed)
+    explicit TextPlaces(json &doc) : doc_(doc) {}
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool b) { return value(b); }
+    bool number_integer(json::number_integer_t n) { return value(n); }
+    bool number_unsigned(json::number_unsigned_t n) { return value(n); }
+    bool number_float(json::number_float_t x, const json::string_t &) { return value(x); }
+    bool string(json::string_t &s) { return value(s); }
+    bool binary(json::binary_t &b) { return value(b); }
+    bool start_object(std::size_t) { return open(false); }
+    bool start_array(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    // The parser reads a key only inside an object.
+    bool key(json::string_t &k)
     {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            if (depth > max_nesting)
-                throw Bad(where() + ": nested deeper than " + std::to_string(max_nesting) + " levels");
-            stack_.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-            break;
-        case json::parse_event_t::key:
-            if (!stack_.empty() && parsed.is_string()) {
-                Level &top = stack_.back();
-                top.key = parsed.get<std::string>();
-                if (!top.keys.insert(top.key).second)
-                    throw Bad(where() + ": the key \"" + top.key + "\" is listed twice in one object");
-            }
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            if (!stack_.empty())
-                stack_.pop_back();
-            next_item();
-            break;
-        case json::parse_event_t::value:
-            next_item();
-            break;
-        }
+        Level &top = stack_.back();
+        top.key = k;
+        if (!top.keys.insert(top.key).second)
+            throw Bad(where() + ": the key \"" + top.key + "\" is listed twice in one object");
+        slot_ = &refs_.back()->get_ref<json::object_t &>()[k];
+        return true;
+    }
+    // The parser's own error, as the parse without a handler throws it.
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string &, const Exception &e)
+    {
+        throw e;
     }
 
     // The field the parser is in, "the file" before the first.
@@ -855,12 +861,56 @@ private:
         std::string key;
         std::set<std::string> keys;
     };
+    bool open(bool array)
+    {
+        // The containers around this one are its depth: the document's own value is at 0.
+        if (stack_.size() > static_cast<size_t>(max_nesting))
+            throw Bad(where() + ": nested deeper than " + std::to_string(max_nesting) + " levels");
+        refs_.push_back(place(array ? json::array() : json::object()));
+        stack_.push_back({array, 0, {}, {}});
+        return true;
+    }
+    bool close()
+    {
+        stack_.pop_back();
+        refs_.pop_back();
+        next_item();
+        return true;
+    }
+    template <class T>
+    bool value(T &&v)
+    {
+        place(json(std::forward<T>(v)));
+        next_item();
+        return true;
+    }
+    // Puts a value where the parser is: the document, the next item of a list or the value of
+    // the key just read. Its address stays while the containers around it are filled, as a
+    // list grows only once the item before is closed.
+    json *place(json &&v)
+    {
+        if (refs_.empty()) {
+            doc_ = std::move(v);
+            return &doc_;
+        }
+        json &top = *refs_.back();
+        if (top.is_array()) {
+            json::array_t &items = top.get_ref<json::array_t &>();
+            items.push_back(std::move(v));
+            return &items.back();
+        }
+        *slot_ = std::move(v);
+        return slot_;
+    }
     void next_item()
     {
         if (!stack_.empty() && stack_.back().array)
             ++stack_.back().index;
     }
     std::vector<Level> stack_;
+    json &doc_;
+    std::vector<json *> refs_;   // the containers being filled, the innermost last
+    json *slot_ = nullptr;       // the value of the key just read
 };
 
 std::string strip_exception_prefix(const std::string &what)
@@ -1029,13 +1079,9 @@ std::unique_ptr<Model> model_from_text(const std::string &text, const std::strin
         return nullptr;
     }
     json doc;
-    TextPlaces places;
+    TextPlaces places(doc);
     try {
-        json::parser_callback_t check = [&](int depth, json::parse_event_t event, json &parsed) {
-            places.see(depth, event, parsed);
-            return true;
-        };
-        doc = json::parse(text, check);
+        json::sax_parse(text, &places);
     } catch (const Bad &e) {
         error = name + ": " + e.what();
         return nullptr;

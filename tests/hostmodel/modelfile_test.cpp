@@ -611,4 +611,48 @@ TEST_F(ModelFiles, ASolvedSectionsDimensionWithoutAValueGetsItsMeasuredValue)
     EXPECT_EQ(model_to_text(*m), good);
 }
 
+
+// The parser's own refusal names the item of a list it was reading: the count of a list's items
+// goes on past numbers, lists and objects alike, however deep. Each case puts a number too large
+// for a double at one place of build()'s file.
+struct ParsePlace {
+    const char *name;
+    std::function<nlohmann::json &(nlohmann::json &)> at;
+    const char *says;   // after "m.json: "
+};
+
+class ModelFileParsePlace : public ModelFiles, public ::testing::WithParamInterface<ParsePlace> {};
+
+TEST_P(ModelFileParsePlace, NamesTheItem)
+{
+    build();
+    nlohmann::json j = nlohmann::json::parse(model_to_text(model()));
+    GetParam().at(j) = "overflow here";
+    std::string text = j.dump(1, '\t');
+    const std::string mark = "\"overflow here\"";
+    text.replace(text.find(mark), mark.size(), "1e999");
+    std::string error;
+    EXPECT_EQ(model_from_text(text, "m.json", error), nullptr);
+    EXPECT_EQ(error, std::string("m.json: ") + GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ModelFileParsePlace,
+    ::testing::Values(
+        ParsePlace{"AfterNumbers", [](nlohmann::json &j) -> nlohmann::json & { return j["model"]["surfaces"][0]["e1"][2]; },
+                   "not a model file (broken or cut short) at model.surfaces[0].e1[2]: number overflow parsing '1e999'"},
+        ParsePlace{"AfterLists",
+                   [](nlohmann::json &j) -> nlohmann::json & { return text_section(j)["entities"][3]["points"][2][1]; },
+                   "not a model file (broken or cut short) at model.features[4].section.entities[3].points[2][1]: "
+                   "number overflow parsing '1e999'"},
+        ParsePlace{"AfterObjectsInAnElementTree",
+                   [](nlohmann::json &j) -> nlohmann::json & {
+                       return j["model"]["features"][4]["tree"]["children"][2]["children"][0]["children"][1]["children"][3]
+                               ["value"]["point"][2];
+                   },
+                   "not a model file (broken or cut short) at "
+                   "model.features[4].tree.children[2].children[0].children[1].children[3].value.point[2]: "
+                   "number overflow parsing '1e999'"}),
+    [](const ::testing::TestParamInfo<ParsePlace> &i) { return std::string(i.param.name); });
+
 }  // namespace

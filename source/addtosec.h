@@ -10,6 +10,15 @@
 // The solver epsilon set before every solve.
 #define SECTION_EPS 1e-6
 
+// The positions of a text section's entities in the host's list of entity ids: the projection
+// of the orientation reference, that of the dimensioning reference, the text's origin point,
+// then the text entities in the order of the text data (text entity i at SECTION_ENT_TEXT + i,
+// so that SECTION_ENT_TEXT is also the number of entities before the text).
+#define SECTION_ENT_ORIENT_REF 0
+#define SECTION_ENT_DIM_REF 1
+#define SECTION_ENT_ORIGIN 2
+#define SECTION_ENT_TEXT 3
+
 typedef struct SectionEntData {
     P_Pro2dEntdef ent_def;  // the entity to add, placed, relative to the reference crossing
     int origin_id;          // section id of the text's origin point

@@ -44,14 +44,12 @@ ProError OwnerGet(ProModelitem *owner)
     std::memset(owner, 0, sizeof *owner);
     ProMdl model = nullptr;
     ProMdlType model_type = PRO_MDL_UNUSED;
-    STATUS_CHECK(ProMdlCurrentGet( &model ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    STATUS_CHECK(ProMdlTypeGet( model, &model_type ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    STATUS_CHECK(ProModelitemInit( model, -1, model_type, owner ));
-    return last_status;
+    ProError st = STATUS_CHECK(ProMdlCurrentGet( &model ));
+    if (st == PRO_TK_NO_ERROR)
+        st = STATUS_CHECK(ProMdlTypeGet( model, &model_type ));
+    if (st == PRO_TK_NO_ERROR)
+        st = STATUS_CHECK(ProModelitemInit( model, -1, model_type, owner ));
+    return st;
 }
 
 // New display data drawn solid in the highlight colour at a scale. Only the allocation's
@@ -59,26 +57,25 @@ ProError OwnerGet(ProModelitem *owner)
 ProError DispdatAllocStyled(double scale, ProWExtobjdata *data)
 {
     *data = nullptr;
-    STATUS_CHECK(ProDispdatAlloc( data ));
-    if (last_status != PRO_TK_NO_ERROR) {
+    ProError st = STATUS_CHECK(ProDispdatAlloc( data ));
+    if (st != PRO_TK_NO_ERROR) {
         *data = nullptr;
-        return last_status;
+    } else {
+        int props = kDisplayPropsVisible;
+        STATUS_CHECK(ProDispdatScaleSet( *data, scale ));
+        STATUS_CHECK(ProDispdatColorSet( *data, PRO_COLOR_HIGHLITE ));
+        STATUS_CHECK(ProDispdatLinestyleSet( *data, PRO_LINESTYLE_SOLID ));
+        STATUS_CHECK(ProDispdatPropsSet( *data, &props, 0 ));
     }
-    int props = kDisplayPropsVisible;
-    STATUS_CHECK(ProDispdatScaleSet( *data, scale ));
-    STATUS_CHECK(ProDispdatColorSet( *data, PRO_COLOR_HIGHLITE ));
-    STATUS_CHECK(ProDispdatLinestyleSet( *data, PRO_LINESTYLE_SOLID ));
-    STATUS_CHECK(ProDispdatPropsSet( *data, &props, 0 ));
-    return PRO_TK_NO_ERROR;
+    return st;
 }
 
-// Makes an object of the class with the display data and releases the data handle. 1 when the
-// object exists (*object names it), 0 when it could not be made (*object is cleared).
-int ExtobjShow(ProExtobjClass *ext_class, ProModelitem *owner, ProExtobj *object, ProWExtobjdata *data)
+// Makes an object of the class with the display data and releases the data handle. Whether
+// the object exists (*object names it; when it could not be made, *object is cleared).
+bool ExtobjShow(ProExtobjClass *ext_class, ProModelitem *owner, ProExtobj *object, ProWExtobjdata *data)
 {
     std::memset(object, 0, sizeof *object);
-    STATUS_CHECK(ProExtobjCreate( ext_class, owner, object ));
-    int made = last_status == PRO_TK_NO_ERROR;
+    const bool made = STATUS_CHECK(ProExtobjCreate( ext_class, owner, object )) == PRO_TK_NO_ERROR;
     if (made) {
         STATUS_CHECK(ProExtobjReusableSet( object ));
         STATUS_CHECK(ProExtobjdataAdd( object, ext_class, *data ));
@@ -96,14 +93,14 @@ ProError ExtClassCreate(ProExtobjClass *ext_class, const char *name, int number)
 {
     ProStringToWstring(ext_class->name, name);
     ext_class->type = number;
-    STATUS_CHECK(ProExtobjClassCreate( ext_class ));
-    if (last_status == PRO_TK_E_FOUND) {
+    ProError st = STATUS_CHECK(ProExtobjClassCreate( ext_class ));
+    if (st == PRO_TK_E_FOUND) {
         LogPrint("Class %s left over: deleted and created again\n", name);
-        STATUS_CHECK(ProExtobjClassDelete( ext_class ));
-        if (last_status == PRO_TK_NO_ERROR)
-            STATUS_CHECK(ProExtobjClassCreate( ext_class ));
+        st = STATUS_CHECK(ProExtobjClassDelete( ext_class ));
+        if (st == PRO_TK_NO_ERROR)
+            st = STATUS_CHECK(ProExtobjClassCreate( ext_class ));
     }
-    return last_status;
+    return st;
 }
 
 void Vec3dSet(double v[3], double x, double y, double z)
@@ -141,13 +138,11 @@ double SampleScale(void)
 {
     ProMatrix mx;
     Mat4Identity(mx);
-    STATUS_CHECK(ProViewMatrixGet( NULL, NULL, mx ));
-    if (last_status != PRO_TK_NO_ERROR)
+    if (STATUS_CHECK(ProViewMatrixGet( NULL, NULL, mx )) != PRO_TK_NO_ERROR)
         Mat4Identity(mx);
     double view_factor = std::sqrt(mx[0][0] * mx[0][0] + mx[1][0] * mx[1][0] + mx[2][0] * mx[2][0]);
     Mat4Identity(mx);
-    STATUS_CHECK(ProWindowCurrentMatrixGet( mx ));
-    if (last_status != PRO_TK_NO_ERROR)
+    if (STATUS_CHECK(ProWindowCurrentMatrixGet( mx )) != PRO_TK_NO_ERROR)
         Mat4Identity(mx);
     double scale = kSampleScreenSize / std::fabs(mx[0][0] * view_factor);
     LogPrint("scale = %f\n", scale);
@@ -170,47 +165,32 @@ ProError SamplePlacementSet(ProSelection sel, ProWExtobjdata disp_data)
 {
     ProMatrix placement;
     Mat4Identity(placement);
-    ProModelitem p_mdl_item;
-    std::memset(&p_mdl_item, 0, sizeof p_mdl_item);
-    ProSurface surf = nullptr;
-    ProGeomitemdata *gdata = nullptr;
     Pro3dPnt orig = {0.0, 0.0, 0.0};
-    STATUS_CHECK(ProSelectionModelitemGet( sel, &p_mdl_item ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    STATUS_CHECK(ProGeomitemToSurface( &p_mdl_item, &surf ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    STATUS_CHECK(ProSurfaceDataGet( surf, &gdata ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    if (gdata == nullptr || gdata->data.p_surface_data == nullptr) {
-        STATUS_CHECK(ProGeomitemdataFree( &gdata ));
-        return PRO_TK_BAD_INPUTS;
-    }
-    STATUS_CHECK(ProSelectionPoint3dGet( sel, orig ));
-    ProError status = last_status;
+    ProGeomitemdata *gdata = nullptr;
+    ProError status = PickSurfaceDataGet(sel, false, &gdata);
     if (status == PRO_TK_NO_ERROR) {
-        LogPrint("Selected point: [ %f, %f, %f ]\n", orig[0], orig[1], orig[2]);
-        const ProSurfacedata *sd = gdata->data.p_surface_data;
-        ProVector e1, e2, e3;
-        Vec3dCopy(e1, sd->srf_shape.plane.e1);
-        Vec3dCopy(e2, sd->srf_shape.plane.e2);
-        Vec3dCopy(e3, sd->srf_shape.plane.e3);
-        VectorLog("vx", e1);
-        VectorLog("vy", e2);
-        VectorLog("vz", e3);
-        LogPrint("orient %d\n", sd->orient);
-        if (sd->orient == PRO_SURF_ORIENT_IN) {
-            Vec3dNegate(e1);
-            Vec3dNegate(e3);
+        status = STATUS_CHECK(ProSelectionPoint3dGet( sel, orig ));
+        if (status == PRO_TK_NO_ERROR) {
+            LogPrint("Selected point: [ %f, %f, %f ]\n", orig[0], orig[1], orig[2]);
+            const ProSurfacedata *sd = gdata->data.p_surface_data;
+            ProVector e1, e2, e3;
+            Vec3dCopy(e1, sd->srf_shape.plane.e1);
+            Vec3dCopy(e2, sd->srf_shape.plane.e2);
+            Vec3dCopy(e3, sd->srf_shape.plane.e3);
+            VectorLog("vx", e1);
+            VectorLog("vy", e2);
+            VectorLog("vz", e3);
+            LogPrint("orient %d\n", sd->orient);
+            if (sd->orient == PRO_SURF_ORIENT_IN) {
+                Vec3dNegate(e1);
+                Vec3dNegate(e3);
+            }
+            status = STATUS_CHECK(ProMatrixInit( e1, e2, e3, orig, placement ));
+            if (status == PRO_TK_NO_ERROR)
+                STATUS_CHECK(ProDispdatTrfSet( disp_data, placement ));
         }
-        STATUS_CHECK(ProMatrixInit( e1, e2, e3, orig, placement ));
-        status = last_status;
-        if (status == PRO_TK_NO_ERROR)
-            STATUS_CHECK(ProDispdatTrfSet( disp_data, placement ));
+        STATUS_CHECK(ProGeomitemdataFree( &gdata ));
     }
-    STATUS_CHECK(ProGeomitemdataFree( &gdata ));
     return status;
 }
 
@@ -234,8 +214,8 @@ struct PreviewArrays {
     int lines_made;
 };
 
-// An early end of a preview: the arrays are released and the objects made so far go.
-ProError PreviewEnd(PreviewArrays *a, ProError status)
+// A preview that stops early: the arrays are released and the objects made so far go.
+void PreviewAbandon(PreviewArrays *a)
 {
     if (a->copyentarray != nullptr) {
         STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( &a->copyentarray ));
@@ -245,7 +225,6 @@ ProError PreviewEnd(PreviewArrays *a, ProError status)
         ArrayFree(&a->line_arr);
     PreviewObjectsDelete();
     preview_shown = 0;
-    return status;
 }
 
 // One object of the preview from the curves of one character.
@@ -277,8 +256,7 @@ ProError ExtFlipTextClassCreate(void)
 
 ProError ExtFlipTextClassDelete(void)
 {
-    STATUS_CHECK(ProExtobjClassDelete( &extclass_fliptext ));
-    return last_status;
+    return STATUS_CHECK(ProExtobjClassDelete( &extclass_fliptext ));
 }
 
 void ExtFlipTextCurvesInit(ProCurvedata pro_curve[FLIPTEXT_CURVES])
@@ -303,57 +281,53 @@ ProError ExtFlipTextCreate(ProSelection sel)
 {
     double scale = SampleScale();
 
-    STATUS_CHECK(ExtFlipTextClassCreate());
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-
+    ProError status = STATUS_CHECK(ExtFlipTextClassCreate());
     ProWExtobjdata disp_data = nullptr;
-    ProError status = DispdatAllocStyled(scale, &disp_data);
-    if (status != PRO_TK_NO_ERROR)
-        return status;
-
-    // Without the plane's placement or an owner the sample cannot be shown: it ends there,
-    // its display data released.
-    ProModelitem owner;
-    status = SamplePlacementSet(sel, disp_data);
+    if (status == PRO_TK_NO_ERROR)
+        status = DispdatAllocStyled(scale, &disp_data);
     if (status == PRO_TK_NO_ERROR) {
-        ProCurvedata pro_curve[FLIPTEXT_CURVES];
-        std::memset(pro_curve, 0, sizeof pro_curve);
-        ExtFlipTextCurvesInit(pro_curve);
-        STATUS_CHECK(ProDispdatEntsSet( disp_data, pro_curve, FLIPTEXT_CURVES ));
-        status = OwnerGet(&owner);
+        // Without the plane's placement or an owner the sample cannot be shown: it ends there,
+        // its display data released.
+        ProModelitem owner;
+        status = SamplePlacementSet(sel, disp_data);
+        if (status == PRO_TK_NO_ERROR) {
+            ProCurvedata pro_curve[FLIPTEXT_CURVES];
+            std::memset(pro_curve, 0, sizeof pro_curve);
+            ExtFlipTextCurvesInit(pro_curve);
+            STATUS_CHECK(ProDispdatEntsSet( disp_data, pro_curve, FLIPTEXT_CURVES ));
+            status = OwnerGet(&owner);
+        }
+        if (status != PRO_TK_NO_ERROR) {
+            STATUS_CHECK(ProExtobjdataFree( &disp_data ));
+        } else {
+            ExtobjShow(&extclass_fliptext, &owner, &extobj_fliptext, &disp_data);
+            STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
+        }
     }
-    if (status != PRO_TK_NO_ERROR) {
-        STATUS_CHECK(ProExtobjdataFree( &disp_data ));
-        return status;
-    }
-    ExtobjShow(&extclass_fliptext, &owner, &extobj_fliptext, &disp_data);
-    STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
-    return PRO_TK_NO_ERROR;
+    return status;
 }
 
 ProError ExtFlipTextFlip(void)
 {
     ProWExtobjdata disp_data = nullptr;
-    STATUS_CHECK(ProExtobjdataGet( &extobj_fliptext, &extclass_fliptext, PRO_EXTOBJDAT_DISPLAY, &disp_data ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
-    ProMatrix prev_transform;
-    Mat4Identity(prev_transform);
-    STATUS_CHECK(ProDispdatTrfGet( disp_data, prev_transform ));
-    if (last_status != PRO_TK_NO_ERROR) {
-        ProError status = last_status;
-        STATUS_CHECK(ProExtobjdataFree( &disp_data ));
-        return status;
+    ProError st = STATUS_CHECK(ProExtobjdataGet( &extobj_fliptext, &extclass_fliptext, PRO_EXTOBJDAT_DISPLAY, &disp_data ));
+    if (st == PRO_TK_NO_ERROR) {
+        ProMatrix prev_transform;
+        Mat4Identity(prev_transform);
+        st = STATUS_CHECK(ProDispdatTrfGet( disp_data, prev_transform ));
+        if (st != PRO_TK_NO_ERROR) {
+            STATUS_CHECK(ProExtobjdataFree( &disp_data ));
+        } else {
+            ProMatrix flip, new_transform;
+            Mat4FlipXZ(flip);
+            Mat4Multiply(new_transform, flip, prev_transform);
+            STATUS_CHECK(ProDispdatTrfSet( disp_data, new_transform ));
+            STATUS_CHECK(ProExtobjdataSet( &extobj_fliptext, &extclass_fliptext, disp_data ));
+            STATUS_CHECK(ProExtobjdataFree( &disp_data ));
+            st = STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
+        }
     }
-    ProMatrix flip, new_transform;
-    Mat4FlipXZ(flip);
-    Mat4Multiply(new_transform, flip, prev_transform);
-    STATUS_CHECK(ProDispdatTrfSet( disp_data, new_transform ));
-    STATUS_CHECK(ProExtobjdataSet( &extobj_fliptext, &extclass_fliptext, disp_data ));
-    STATUS_CHECK(ProExtobjdataFree( &disp_data ));
-    STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
-    return last_status;
+    return st;
 }
 
 ProError ExtFlipTextDelete(void)
@@ -364,8 +338,7 @@ ProError ExtFlipTextDelete(void)
     STATUS_CHECK(ExtFlipTextClassDelete());
     // The object is gone, by itself or with its class.
     std::memset(&extobj_fliptext, 0, sizeof extobj_fliptext);
-    STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
-    return last_status;
+    return STATUS_CHECK(ProWindowRepaint( PRO_VALUE_UNUSED ));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,23 +346,25 @@ ProError ExtFlipTextDelete(void)
 
 ProError ExtPreviewTextClassCreate(void)
 {
-    if (preview_class_created)
-        return PRO_TK_NO_ERROR;
-    ProError status = ExtClassCreate(&extclass_previewtext, EXTCLASS_PREVIEWTEXT_NAME, EXTCLASS_PREVIEWTEXT_TYPE);
-    preview_class_created = status == PRO_TK_NO_ERROR;
+    ProError status = PRO_TK_NO_ERROR;
+    if (!preview_class_created) {
+        status = ExtClassCreate(&extclass_previewtext, EXTCLASS_PREVIEWTEXT_NAME, EXTCLASS_PREVIEWTEXT_TYPE);
+        preview_class_created = status == PRO_TK_NO_ERROR;
+    }
     return status;
 }
 
 ProError ExtPreviewTextClassDelete(void)
 {
-    if (!preview_class_created)
-        return PRO_TK_NO_ERROR;
-    STATUS_CHECK(ProExtobjClassDelete( &extclass_previewtext ));
-    preview_class_created = 0;
-    return last_status;
+    ProError status = PRO_TK_NO_ERROR;
+    if (preview_class_created) {
+        status = STATUS_CHECK(ProExtobjClassDelete( &extclass_previewtext ));
+        preview_class_created = 0;
+    }
+    return status;
 }
 
-ProError ExtPreviewTextDelete(int delete_class)
+ProError ExtPreviewTextDelete(bool delete_class)
 {
     if (preview_shown || extobj_count > 0) {
         LogPrint("Delete preview\n");
@@ -401,6 +376,8 @@ ProError ExtPreviewTextDelete(int delete_class)
     }
     extobj_count = 0;
     preview_shown = 0;
+    // The removal's result is the status word as its last checked call left it (each failed
+    // delete has been logged where it failed).
     return last_status;
 }
 
@@ -408,95 +385,87 @@ void ExtPreviewTextShow(void)
 {
     ProMatrix skettr;
     Mat4Identity(skettr);
-    STATUS_CHECK(ProSectionLocationGet( section, skettr ));
-    if (last_status != PRO_TK_NO_ERROR) {
+    ProError status = STATUS_CHECK(ProSectionLocationGet( section, skettr ));
+    if (status != PRO_TK_NO_ERROR) {
         // Without the section's place there is nothing to draw; an earlier preview, of other
-        // settings, does not stay as if it were this one.
-        ProError status = last_status;
-        ExtPreviewTextDelete(PRO_B_FALSE);
+        // settings, does not stay as if it were this one. The Preview's status stays that of
+        // the failed look-up.
+        ExtPreviewTextDelete(FALSE);
         last_status = status;
-        return;
-    }
-    STATUS_CHECK(ExtPreviewTextCreate( origin_in_sketch, &transform, skettr ));
-    if (last_status == PRO_TK_OUT_OF_MEMORY)
+    } else if (STATUS_CHECK(ExtPreviewTextCreate( origin_in_sketch, &transform, skettr )) == PRO_TK_OUT_OF_MEMORY) {
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Memory error" ));
+    }
 }
 
 ProError ExtPreviewTextCreate(double origin[2], TextTransform *tr, ProMatrix skettransform)
 {
-    STATUS_CHECK(ExtPreviewTextClassCreate());
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
+    ProError st = STATUS_CHECK(ExtPreviewTextClassCreate());
+    if (st != PRO_TK_NO_ERROR)
+        return st;
+    // Written PRO_B_FALSE: a failure's log line quotes the call as it is made here.
     STATUS_CHECK(ExtPreviewTextDelete( PRO_B_FALSE ));
 
     PreviewArrays a = {};
-    STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &a.copyentarray ));
-    if (last_status != PRO_TK_NO_ERROR) {
-        a.copyentarray = nullptr;
-        return last_status;
-    }
-    if (ArrayInit(&a.line_arr, sizeof(ProCurvedata), kPreviewCurvesStep, kPreviewCurvesStep) != DYNARRAY_OK) {
-        ErrorPrint(" Error: ArrayInit !\n");
-        return PreviewEnd(&a, PRO_TK_OUT_OF_MEMORY);
-    }
-    a.lines_made = 1;
     ProModelitem owner;
-    ProError status = OwnerGet(&owner);
-    if (status != PRO_TK_NO_ERROR)
-        return PreviewEnd(&a, status);
+    st = STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &a.copyentarray ));
+    if (st != PRO_TK_NO_ERROR) {
+        a.copyentarray = nullptr;
+    } else if (ArrayInit(&a.line_arr, sizeof(ProCurvedata), kPreviewCurvesStep, kPreviewCurvesStep) != DYNARRAY_OK) {
+        ErrorPrint(" Error: ArrayInit !\n");
+        st = PRO_TK_OUT_OF_MEMORY;
+    } else {
+        a.lines_made = 1;
+        st = OwnerGet(&owner);
+    }
 
     int count = Textdata.char_count;
     if (count > VY_MAX_CHARS)
         count = VY_MAX_CHARS;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < count && st == PRO_TK_NO_ERROR; i++) {
         // A character without an entity array has nothing to copy; it is still placed, so
         // that the placement of the line starts at character 0.
-        if (Textdata.entarray[i] != nullptr) {
-            STATUS_CHECK(ZOK_Pro2dEntdefArrayCopy( &a.copyentarray, Textdata.entarray[i] ));
-            if (last_status != PRO_TK_NO_ERROR)
-                return PreviewEnd(&a, last_status);
-        }
+        if (Textdata.entarray[i] != nullptr)
+            st = STATUS_CHECK(ZOK_Pro2dEntdefArrayCopy( &a.copyentarray, Textdata.entarray[i] ));
+        if (st != PRO_TK_NO_ERROR)
+            break;
         TextCharPlace(tr, i, a.copyentarray);
         ZOK_Pro2dEntdefArrayTranslate(a.copyentarray, origin);
-        STATUS_CHECK(ZOK_Pro2dEntdefArray_to_CurveData( a.copyentarray, &a.line_arr ));
-        if (last_status != PRO_TK_NO_ERROR) {
+        st = STATUS_CHECK(ZOK_Pro2dEntdefArray_to_CurveData( a.copyentarray, &a.line_arr ));
+        if (st != PRO_TK_NO_ERROR) {
             ErrorPrint(" Error: Transform Pro2dEntdef to array of lines !\n");
-            return PreviewEnd(&a, last_status);
+            break;
         }
         // Copies left in the array would be drawn again with the next character.
-        STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( &a.copyentarray ));
-        if (last_status != PRO_TK_NO_ERROR)
-            return PreviewEnd(&a, last_status);
-        if (ArrayCount(&a.line_arr) > 0) {
+        st = STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( &a.copyentarray ));
+        if (st == PRO_TK_NO_ERROR && ArrayCount(&a.line_arr) > 0) {
             PreviewObjectAdd(&owner, &a.line_arr, skettransform);
             if (ArrayRemoveAll(&a.line_arr) != DYNARRAY_OK) {
                 ErrorPrint(" Error: ArrayRemoveAll !\n");
-                return PreviewEnd(&a, PRO_TK_OUT_OF_MEMORY);
+                st = PRO_TK_OUT_OF_MEMORY;
             }
         }
     }
 
-    LogPrint("Dealoc entarray\n");
-    STATUS_CHECK(ProArrayFree( &a.copyentarray ));
-    LogPrint("Dealoc lines\n");
-    ArrayFree(&a.line_arr);
-    preview_shown = 1;
-    return PRO_TK_NO_ERROR;
+    if (st != PRO_TK_NO_ERROR) {
+        PreviewAbandon(&a);
+    } else {
+        LogPrint("Dealoc entarray\n");
+        STATUS_CHECK(ProArrayFree( &a.copyentarray ));
+        LogPrint("Dealoc lines\n");
+        ArrayFree(&a.line_arr);
+        preview_shown = 1;
+    }
+    return st;
 }
 
 ProError ZOK_Pro2dEntdefArray_to_CurveData(ProArray entity, DynArray *lines)
 {
     int count = 0;
-    STATUS_CHECK(ProArraySizeGet( entity, &count ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return last_status;
+    ProError st = STATUS_CHECK(ProArraySizeGet( entity, &count ));
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
-    for (int k = 0; k < count; k++) {
-        STATUS_CHECK(ZOK_Pro2dEnt_to_Curvedata( ents[k], lines ));
-        if (last_status != PRO_TK_NO_ERROR)
-            return last_status;
-    }
-    return PRO_TK_NO_ERROR;
+    for (int k = 0; k < count && st == PRO_TK_NO_ERROR; k++)
+        st = STATUS_CHECK(ZOK_Pro2dEnt_to_Curvedata( ents[k], lines ));
+    return st;
 }
 
 namespace {

@@ -199,8 +199,7 @@ int FontFileMenuSelect(const char *dir, FontFileList *sd)
     // The chosen strings are the host's until its next string menu: read, never released.
     char16_t **w_selected = nullptr;
     int sel_count = 0;
-    STATUS_CHECK(ProMenuStringsSelect( menu_name, sd->w_files, 1, sd->w_names, &w_selected, &sel_count ));
-    if (last_status != PRO_TK_NO_ERROR)
+    if (STATUS_CHECK(ProMenuStringsSelect( menu_name, sd->w_files, 1, sd->w_names, &w_selected, &sel_count )) != PRO_TK_NO_ERROR)
         return 0;
     if (sel_count <= 0 || w_selected == nullptr || w_selected[0] == nullptr) {
         LogPrint("\n No selection made...\n");

@@ -1,3 +1,6 @@
+// The status check and the log: last_status, the check that writes a failure's line, the
+// host's status names (looked up in the toolkit's table), and the two print functions.
+
 #include "status.h"
 
 #include <cstdarg>

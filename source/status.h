@@ -1,17 +1,24 @@
 #pragma once
 
-// The status check and the log.
+// The status check and the log: last_status, CheckStatus with the host's status names
+// (StatusName), the two print functions LogPrint and ErrorPrint, and the macro STATUS_CHECK
+// through which every checked call is written.
 //
 // The log is standard output (start-up reopens it onto vyxtext.err); error lines go to standard
 // error. Every host call whose result is a status, and every own step whose failure matters,
-// is written as one statement through STATUS_CHECK:
+// goes through STATUS_CHECK, which makes the call, hands its text, "../source/<module>.cpp" and
+// the line to CheckStatus together with the result, stores the result in last_status and hands
+// it back as a ProError. The call's text is what a failure's log line quotes, so it is written
+// at the site exactly as the log is to show it. A checked call is spelt one of three ways:
 //
-//     STATUS_CHECK( ProMenuCreate( PROMENUTYPE_MAIN, "TEXT DIR", &menuId ) );
+//     STATUS_CHECK( ProMenuCreate( PROMENUTYPE_MAIN, "TEXT DIR", &menuId ) );   // only logged
+//     if (STATUS_CHECK( SelectSketPlane() ) != PRO_TK_NO_ERROR)                  // it decides
+//         return;
+//     ProError st = STATUS_CHECK( ProParameterInit( feature, name, param ) );   // it is kept
 //
-// which makes the call, hands its text, "../source/<module>.cpp" and the line to CheckStatus
-// together with the result, and stores the result in last_status. The module's file name is
-// taken from the file being compiled; a file may name its module itself by defining
-// VYX_MODULE (for example "vmain") before it includes this header.
+// and the caller reads the status the check hands back, not last_status after it. The module's
+// file name is taken from the file being compiled; a file may name its module itself by
+// defining VYX_MODULE (for example "vmain") before it includes this header.
 
 #include "ProToolkit.h"
 
@@ -49,4 +56,6 @@ inline const char *vyx_source_file()
 #define VYX_SOURCE_FILE (vyx_source_file())
 #endif
 
-#define STATUS_CHECK(...) (last_status = CheckStatus(#__VA_ARGS__, VYX_SOURCE_FILE, __LINE__, (__VA_ARGS__)))
+// The checked call: the status of the call, also stored in last_status.
+#define STATUS_CHECK(...) \
+    ((ProError)(last_status = CheckStatus(#__VA_ARGS__, VYX_SOURCE_FILE, __LINE__, (__VA_ARGS__))))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ent2d.h"
+#include "settings.h"
 #include "status.h"
 #include "vmain.h"
 #include "vy_text.h"
@@ -236,18 +237,20 @@ void CharOffsetOfPass(int i, double offset[2])
     }
 }
 
+// The size a new text starts with, by the model's length unit: 10 millimetres, or the nearest
+// round size in the model's own unit.
 double InitialSize(int unit)
 {
     switch (unit) {
-    case 1:
+    case PRODB_UNIT_INCH:
         return 1.0;
-    case 2:
+    case PRODB_UNIT_FOOT:
         return 1.0 / 12;
-    case 11:
+    case PRODB_UNIT_MM:
         return 10.0;
-    case 12:
+    case PRODB_UNIT_CM:
         return 1.0;
-    case 13:
+    case PRODB_UNIT_M:
         return 0.1;
     default:
         return 10.0;
@@ -268,7 +271,7 @@ int SetTransform(ProAppData, int action)
         void *model = pro_get_current_object();
         int unit = 0;
         double a = 0.0, b = 0.0;
-        if (prodb_get_model_units(model, 0, &unit, &a, &b) != 0) {
+        if (prodb_get_model_units(model, PRODB_UNITS_LENGTH, &unit, &a, &b) != 0) {
             transform.size = InitialSize(unit);
             LogPrint("UNIT = %d ", unit);
         } else {
@@ -285,28 +288,28 @@ int SetTransform(ProAppData, int action)
         break;
     }
     case TRANSFORM_SIZE: {
-        double range[2] = {0.01, 1000.0};
+        double range[2] = {kSizeRange.min, kSizeRange.max};
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text size between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.size ));
         STATUS_CHECK(ProMessageDoubleRead( range, &transform.size ));
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Size" ));
         break;
     }
     case TRANSFORM_SPACING: {
-        int intrange[2] = {-100, 200};
+        int intrange[2] = {kSpacingRange.min, kSpacingRange.max};
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text spacing between %0d and %1d [%2d] :", &intrange[0], &intrange[1], &transform.spacing ));
         STATUS_CHECK(ProMessageIntegerRead( intrange, &transform.spacing ));
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Spacing" ));
         break;
     }
     case TRANSFORM_SHEAR: {
-        double range[2] = {-60.0, 60.0};
+        double range[2] = {kShearRange.min, kShearRange.max};
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text shear between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.shearx ));
         STATUS_CHECK(ProMessageDoubleRead( range, &transform.shearx ));
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Shear" ));
         break;
     }
     case TRANSFORM_ROTATE: {
-        double range[2] = {-360.0, 360.0};
+        double range[2] = {kRotateRange.min, kRotateRange.max};
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text rotate between %0(5.3)f and %1(5.3)f [%2(5.3)f] :", &range[0], &range[1], &transform.rotation ));
         STATUS_CHECK(ProMessageDoubleRead( range, &transform.rotation ));
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Rotate" ));

@@ -95,6 +95,8 @@ extern TextTransform transform;
 
 int SetTransform(ProAppData app_data, int action);
 int TransformDeformIsOn(void);
+// Makes the Deform button inactive while VYXT DEFORM is shown. A flag that is not 0 (true, as
+// for a line font) also switches deform off when it is on, and unhighlights the button.
 void DeformMenuDisable(int flag);
 void DeformMenuEnable(void);
 // Model units per font unit: size / char_height (size / em_size while no capital height is

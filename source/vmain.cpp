@@ -34,7 +34,11 @@ const char kLogFile[] = "vyxtext.err";
 // Quit. When the host ends the menus' loop without either (its session stopped, say), the
 // command is abandoned as by Quit, so that no incomplete feature, text data or edited tree
 // outlives it.
-int command_menus_open = 0;
+bool command_menus_open = false;
+
+// The results of a pre-action: the button may be pressed, or it is blocked.
+const int kPreactionAllow = 0;
+const int kPreactionBlock = 1;
 
 // The Deform button once the command menus are up: with a TrueType font it shows the deform
 // setting; with a line font deform is off. Modify never changes deform.
@@ -43,10 +47,12 @@ void DeformButtonSet(void)
     if (FontIsTrueType()) {
         if (TransformDeformIsOn())
             STATUS_CHECK( ProMenubuttonHighlight( "VYXT DEFORM", "Deform" ) );
+        // Modify keeps the stored deform: the button goes inactive, deform stays as it is.
         if (edit_mode == EDIT_MODE_MODIFY)
-            DeformMenuDisable(0);
+            DeformMenuDisable(false);
     } else {
-        DeformMenuDisable(1);
+        // A line font cannot be deformed: deform goes off as the button goes inactive.
+        DeformMenuDisable(true);
     }
 }
 
@@ -73,7 +79,7 @@ void CommandMenusCreateModify(void)
 void CommandMenusRun(void)
 {
     DeformButtonSet();
-    command_menus_open = 1;
+    command_menus_open = true;
     int menu_action = 0;
     STATUS_CHECK( ProMenuProcess( "" , &menu_action ) );
     if (command_menus_open) {
@@ -87,7 +93,7 @@ void CommandMenusRun(void)
 // plain deletes of the others.
 void CommandMenusClose(void)
 {
-    command_menus_open = 0;
+    command_menus_open = false;
     STATUS_CHECK( ProMenuDelete() );
     STATUS_CHECK( ProMenuDelete() );
     if (edit_mode != EDIT_MODE_MODIFY)
@@ -99,28 +105,16 @@ void CommandMenusClose(void)
 ProError TextEntitiesCount(int *count)
 {
     *count = 0;
-    STATUS_CHECK( ZOK_TextDataNumEntitiesGet( &Textdata, count ) );
-    if (last_status != PRO_TK_NO_ERROR)
+    ProError st = STATUS_CHECK( ZOK_TextDataNumEntitiesGet( &Textdata, count ) );
+    if (st != PRO_TK_NO_ERROR)
         *count = 0;
-    return (ProError)last_status;
+    return st;
 }
 
-void CommandDone(void)
+// Done that places the text: the feature completed (create) or its section rebuilt (modify,
+// redefine), the text data released and the menus closed.
+void CommandComplete(void)
 {
-    if (TransformDeformCheck() == 0)
-        return;
-    // A text without lettering would make a feature that no modify or redefine accepts. A count
-    // that cannot be read says nothing about the text: Done is refused as a failure, logged by
-    // the status check, and the user can try again.
-    int count = 0;
-    if (TextEntitiesCount(&count) != PRO_TK_NO_ERROR) {
-        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT Error in section" ) );
-        return;
-    }
-    if (count == 0) {
-        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT No text to place" ) );
-        return;
-    }
     LogPrint("... Done\n");
     STATUS_CHECK( ExtPreviewTextDelete( TRUE ) );
     if (edit_mode == EDIT_MODE_CREATE) {
@@ -134,6 +128,24 @@ void CommandDone(void)
     CommandMenusClose();
 }
 
+void CommandDone(void)
+{
+    // A text without lettering would make a feature that no modify or redefine accepts. A count
+    // that cannot be read says nothing about the text: Done is refused as a failure, logged by
+    // the status check, and the user can try again. A deform that does not fit has told the
+    // user itself.
+    int count = 0;
+    if (TransformDeformCheck() == 0) {
+        // Refused; the menus stay.
+    } else if (TextEntitiesCount(&count) != PRO_TK_NO_ERROR) {
+        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT Error in section" ) );
+    } else if (count == 0) {
+        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT No text to place" ) );
+    } else {
+        CommandComplete();
+    }
+}
+
 void CommandQuit(void)
 {
     LogPrint("... Quit\n");
@@ -141,52 +153,49 @@ void CommandQuit(void)
         // A menu left over from a command that has ended (one of its closing deletes failed):
         // it only closes. The command's feature, completed or deleted, is not touched again.
         STATUS_CHECK( ProMenuDelete() );
-        return;
-    }
-    STATUS_CHECK( ExtPreviewTextDelete( TRUE ) );
-    if (edit_mode == EDIT_MODE_CREATE) {
-        STATUS_CHECK( IncompleteDtmCurveDelete( TRUE ) );
     } else {
-        ElementTreeFree();
-        VyxTextFeatureUnhighlight();
+        STATUS_CHECK( ExtPreviewTextDelete( TRUE ) );
+        if (edit_mode == EDIT_MODE_CREATE) {
+            STATUS_CHECK( IncompleteDtmCurveDelete( TRUE ) );
+        } else {
+            // Without the status check: the edited feature stays as it was, whatever the free.
+            ElementTreeFree();
+            VyxTextFeatureUnhighlight();
+        }
+        STATUS_CHECK( ZOK_TextDataDone( &Textdata ) );
+        STATUS_CHECK( ProMenuDeleteWithStatus( 0 ) );
+        CommandMenusClose();
     }
-    STATUS_CHECK( ZOK_TextDataDone( &Textdata ) );
-    STATUS_CHECK( ProMenuDeleteWithStatus( 0 ) );
-    CommandMenusClose();
 }
 
 // Action 3: the incomplete feature, the text data and the command menus of a create.
 void CreateContinue(void)
 {
-    STATUS_CHECK( IncompleteDtmCurveCreate() );
-    if (last_status != PRO_TK_NO_ERROR)
-        return;
-    SetTransform(NULL, TRANSFORM_INIT);
-    STATUS_CHECK( ZOK_TextDataInit( &Textdata ) );
-    if (last_status == PRO_TK_CANT_OPEN) {
-        FontFileSetDefault();
-        STATUS_CHECK( ZOK_TextDataInit( &Textdata ) );
+    if (STATUS_CHECK( IncompleteDtmCurveCreate() ) == PRO_TK_NO_ERROR) {
+        SetTransform(NULL, TRANSFORM_INIT);
+        if (STATUS_CHECK( ZOK_TextDataInit( &Textdata ) ) == PRO_TK_CANT_OPEN) {
+            FontFileSetDefault();
+            STATUS_CHECK( ZOK_TextDataInit( &Textdata ) );
+        }
+        CommandMenusCreateText();
+        CommandMenusRun();
     }
-    CommandMenusCreateText();
-    CommandMenusRun();
 }
 
 void CreateStart(void)
 {
     LogPrint("*** Create VyxoraTEXT ! ***\n");
     edit_mode = EDIT_MODE_CREATE;
-    STATUS_CHECK( SelectSketPlane() );
-    if (last_status != PRO_TK_NO_ERROR)
-        return;
-    STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT Select Text Direction" ) );
-    STATUS_CHECK( ExtFlipTextCreate( sket ) );
-    int menuId = 0;
-    STATUS_CHECK( ProMenuCreate( PROMENUTYPE_MAIN, "TEXT DIR", &menuId ) );
-    if (last_status != PRO_TK_NO_ERROR) {
-        // Without TEXT DIR the create cannot go on, nor be left: it ends here, with the sample
-        // removed and the sketch plane unhighlighted.
-        STATUS_CHECK( ExtFlipTextDelete() );
-        SketchPlaneRelease();
+    if (STATUS_CHECK( SelectSketPlane() ) == PRO_TK_NO_ERROR) {
+        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT Select Text Direction" ) );
+        STATUS_CHECK( ExtFlipTextCreate( sket ) );
+        int menuId = 0;
+        if (STATUS_CHECK( ProMenuCreate( PROMENUTYPE_MAIN, "TEXT DIR", &menuId ) ) != PRO_TK_NO_ERROR) {
+            // Without TEXT DIR the create cannot go on, nor be left: it ends here, with the
+            // sample removed and the sketch plane unhighlighted.
+            STATUS_CHECK( ExtFlipTextDelete() );
+            SketchPlaneRelease();
+        }
     }
 }
 
@@ -194,17 +203,18 @@ void CreateStart(void)
 void EditStart(int mode)
 {
     edit_mode = mode;
+    ProError st;
     if (mode == EDIT_MODE_MODIFY)
-        STATUS_CHECK( VyxTextFeatureSelect( &vyx_text_feature, TRUE ) );
+        st = STATUS_CHECK( VyxTextFeatureSelect( &vyx_text_feature, TRUE ) );
     else
-        STATUS_CHECK( VyxTextFeatureSelect( &vyx_text_feature, FALSE ) );
-    if (last_status != PRO_TK_NO_ERROR)
-        return;
-    if (mode == EDIT_MODE_MODIFY)
-        CommandMenusCreateModify();
-    else
-        CommandMenusCreateText();
-    CommandMenusRun();
+        st = STATUS_CHECK( VyxTextFeatureSelect( &vyx_text_feature, FALSE ) );
+    if (st == PRO_TK_NO_ERROR) {
+        if (mode == EDIT_MODE_MODIFY)
+            CommandMenusCreateModify();
+        else
+            CommandMenusCreateText();
+        CommandMenusRun();
+    }
 }
 
 }  // namespace
@@ -232,7 +242,7 @@ int AddinTerminate(void)
 {
     // A command the host left in progress (a session that ended in ORIENT REF, say) releases
     // what it holds.
-    FeatTreeRelease();
+    CreateStateRelease();
     if (Textdata.char_count > 0)
         ZOK_TextDataDone(&Textdata);
     LogPrint("*** VyxoraTEXT Terminate...");
@@ -249,12 +259,13 @@ int AddinMain(int argc, char *argv[])
 int MenuItemVyxTextEnableDisable(ProAppData, int)
 {
     ProMode mode = PRO_MODE_UNUSED;
-    STATUS_CHECK( ProModeCurrentGet( &mode ) );
+    int result = kPreactionAllow;
     // A mode that cannot be read is no Part mode: the create is refused.
-    if (last_status == PRO_TK_NO_ERROR && mode == PRO_MODE_PART)
-        return 0;
-    STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT VyxoraTEXT is supported only in Part mode" ) );
-    return 1;
+    if (STATUS_CHECK( ProModeCurrentGet( &mode ) ) != PRO_TK_NO_ERROR || mode != PRO_MODE_PART) {
+        STATUS_CHECK( ProMessageDisplay( msgfile, "VYXTEXT VyxoraTEXT is supported only in Part mode" ) );
+        result = kPreactionBlock;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

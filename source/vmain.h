@@ -28,13 +28,14 @@
 #define EDIT_MODE_REDEFINE 2
 extern int edit_mode;
 
-// The add-in's own flag arguments (IncompleteDtmCurveDelete( TRUE ), ExtPreviewTextDelete( TRUE ),
-// VyxTextFeatureSelect( &vyx_text_feature, FALSE )).
+// The spelling of the add-in's own yes/no arguments in the calls that the log quotes
+// (IncompleteDtmCurveDelete( TRUE ), ExtPreviewTextDelete( TRUE ),
+// VyxTextFeatureSelect( &vyx_text_feature, FALSE )); the parameters are bool.
 #ifndef TRUE
-#define TRUE 1
+#define TRUE true
 #endif
 #ifndef FALSE
-#define FALSE 0
+#define FALSE false
 #endif
 
 // Version and build of the add-in, as the log's banner and the report show them.

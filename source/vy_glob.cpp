@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "settings.h"
 #include "status.h"
 #include "transform.h"
 #include "vmain.h"
@@ -179,14 +180,12 @@ int VyxTextInfo(ProAppData, int)
     std::fprintf(out, " Rotation : %f\n", transform.rotation);
     std::fprintf(out, " Origin   : [ %f, %f ]\n", transform.origin[0], transform.origin[1]);
     int justify = Textdata.justify;
-    SettingWrite(out, " Justify  : ", JustifyName(justify), justify,
-                 justify >= TEXT_JUSTIFY_LEFT && justify <= TEXT_JUSTIFY_RIGHT);
+    SettingWrite(out, " Justify  : ", JustifyName(justify), justify, JustifyValid(justify));
     int deform = transform.deform;
-    SettingWrite(out, " Deform   : ", TransformDeformIsOn() ? "Yes" : "No", deform, deform == 0 || deform == 1);
+    SettingWrite(out, " Deform   : ", TransformDeformIsOn() ? "Yes" : "No", deform, DeformValid(deform));
 
     int ent_count = 0;
-    STATUS_CHECK(ZOK_TextDataNumEntitiesGet( &Textdata, &ent_count ));
-    if (last_status == PRO_TK_NO_ERROR)
+    if (STATUS_CHECK(ZOK_TextDataNumEntitiesGet( &Textdata, &ent_count )) == PRO_TK_NO_ERROR)
         std::fprintf(out, " Entities : %d\n", ent_count);
     std::fclose(out);
 

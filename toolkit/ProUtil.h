@@ -30,8 +30,9 @@ PRO_TK_EXPORT ProError ProModeCurrentGet(ProMode *mode);
 PRO_TK_EXPORT void *pro_get_current_object(void);
 
 // Length-unit code of a model: 1 inch, 2 foot, 11 millimetre, 12 centimetre, 13 metre.
-// Returns non-zero on success, 0 on failure. what is 0 for the length unit; factor and offset
-// receive the unit's size in millimetres and 0.
+// Returns non-zero on success, 0 on failure. what is PRODB_UNITS_LENGTH (0) for the length
+// unit; factor and offset receive the unit's size in millimetres and 0.
+#define PRODB_UNITS_LENGTH 0
 #define PRODB_UNIT_INCH 1
 #define PRODB_UNIT_FOOT 2
 #define PRODB_UNIT_MM 11

@@ -456,14 +456,15 @@ ProError ZOK_Pro2dEntdefDeform(Pro2dEntdef **ent)
 // Entity arrays
 // ---------------------------------------------------------------------------------------------
 
-// Element count of an entity array into *n; a failed query is logged, its status returned and
-// the array taken as empty.
-static ProError EntArraySize(ProArray array, int *n)
+// Element count of an entity array into *count; a failed query is logged, its status returned
+// and the array taken as empty.
+static ProError EntArraySize(ProArray array, int *count)
 {
-    *n = 0;
-    ProError st = STATUS_CHECK(ProArraySizeGet( array, n ));
-    if (st != PRO_TK_NO_ERROR || *n < 0)
-        *n = 0;
+    int n = 0;
+    ProError st = STATUS_CHECK(ProArraySizeGet( array, &n ));
+    if (st != PRO_TK_NO_ERROR || n < 0)
+        n = 0;
+    *count = n;
     return st;
 }
 

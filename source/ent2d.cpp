@@ -351,40 +351,38 @@ template <class F> static void ForEachListPoint(Pro2dEntdef *ent, F f)
         f(pts[i]);
 }
 
-void ZOK_Pro2dEntdefTranslate(Pro2dEntdef *ent, const double v[2])
+// Calls f on every point by which a record lies: a line's two ends, an arc's centre (its
+// radius and angles are no points), each point of a polyline or a spline, and with
+// point_records a point record's own point, which only a move touches.
+template <class F> static void ForEachEntityPoint(Pro2dEntdef *ent, bool point_records, F f)
 {
     switch (ent->type) {
     case ENTTYPE_POINT:
     case ENTTYPE_POINT_ALT:
-        Pnt2dAddTo(((Pro2dPointdef *)ent)->pnt, v);
+        if (point_records)
+            f(((Pro2dPointdef *)ent)->pnt);
         break;
     case ENTTYPE_LINE:
-        Pnt2dAddTo(((Pro2dLinedef *)ent)->end1, v);
-        Pnt2dAddTo(((Pro2dLinedef *)ent)->end2, v);
+        f(((Pro2dLinedef *)ent)->end1);
+        f(((Pro2dLinedef *)ent)->end2);
         break;
     case ENTTYPE_ARC:
-        Pnt2dAddTo(((Pro2dArcdef *)ent)->center, v);
+        f(((Pro2dArcdef *)ent)->center);
         break;
     default:
-        ForEachListPoint(ent, [v](double *p) { Pnt2dAddTo(p, v); });
+        ForEachListPoint(ent, f);
         break;
     }
 }
 
+void ZOK_Pro2dEntdefTranslate(Pro2dEntdef *ent, const double v[2])
+{
+    ForEachEntityPoint(ent, true, [v](double *p) { Pnt2dAddTo(p, v); });
+}
+
 void ZOK_Pro2dEntdefTransform(Pro2dEntdef *ent, const double M[3][3])
 {
-    switch (ent->type) {
-    case ENTTYPE_LINE:
-        Pnt2dTransform(((Pro2dLinedef *)ent)->end1, M);
-        Pnt2dTransform(((Pro2dLinedef *)ent)->end2, M);
-        break;
-    case ENTTYPE_ARC:
-        Pnt2dTransform(((Pro2dArcdef *)ent)->center, M);
-        break;
-    default:
-        ForEachListPoint(ent, [M](double *p) { Pnt2dTransform(p, M); });
-        break;
-    }
+    ForEachEntityPoint(ent, false, [M](double *p) { Pnt2dTransform(p, M); });
 }
 
 void ZOK_Pro2dEntdefRotate(Pro2dEntdef *ent, double angle, const double M[3][3])

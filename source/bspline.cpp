@@ -7,8 +7,9 @@
 // - the TrueType converter: the conversion of each contour (TTF_GlyphData_to_Pro2dEntdefArray),
 //   the simplification of its joints in place (TTF_Pro2dEntdefArray_Simplify), and the dump of
 //   an outline (GlyphDataPrint);
-// - the line-font converter: the end data of an entity (LineF_TanData*), the join flags of two
-//   entities, the simplification that joins every pair that continues each other
+// - the line-font converter: the joint test of two ends and the join flags of two entities,
+//   the changes of an entity's end data (LineF_TanDataFlagSet, LineF_TanDataReverse,
+//   LineF_TanDataJoin), the simplification that joins every pair that continues each other
 //   (LineF_Pro2dEntdefArray_Simplify), the sort (LineF_SortBefore, LineF_Pro2dEntdefArray_Sort)
 //   and the conversion of each stroke (LineF_GlyphData_to_Pro2dEntdefArray).
 //
@@ -26,7 +27,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "bspline_linef.h"

@@ -310,9 +310,9 @@ namespace ttf_internal {
 
 int checkDirectory(TTF_Font* font, uint16_t numTables) {
     font->numTables = numTables;
-    const uint64_t bytes = static_cast<uint64_t>(numTables) * 16;
+    const uint64_t bytes = static_cast<uint64_t>(numTables) * kTableRecordSize;
     // A directory that the file cannot hold is refused before anything is allocated for it.
-    if (bytes == 0 || !fits(12, bytes, font->fileSize)) {
+    if (bytes == 0 || !fits(kSfntHeaderSize, bytes, font->fileSize)) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
@@ -320,13 +320,13 @@ int checkDirectory(TTF_Font* font, uint16_t numTables) {
 }
 
 int convertDirectory(TTF_Font* font, const uint8_t* entries) {
-    const size_t words = static_cast<size_t>(font->numTables) * 4;
+    const size_t words = static_cast<size_t>(font->numTables) * (kTableRecordSize / 4);
     font->tableDir = static_cast<TTF_TableDirEntry*>(std::malloc(words * 4));
     if (!font->tableDir) {
         TTF_error(TTF_ERR_NO_MEMORY, nullptr);
         return 0;
     }
-    static_assert(sizeof(TTF_TableDirEntry) == 16, "an entry is its four 32-bit words");
+    static_assert(sizeof(TTF_TableDirEntry) == kTableRecordSize, "an entry is its four 32-bit words");
     copySwap32(reinterpret_cast<uint32_t*>(font->tableDir), entries, words);
     return 1;
 }

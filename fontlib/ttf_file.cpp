@@ -194,19 +194,20 @@ int glyphBytes(const TTF_Font* font, uint32_t start, uint32_t end, Span* bytes) 
 }
 
 int readDirectory(TTF_Font* font) {
-    if (font->fileSize < 12) {
+    if (font->fileSize < kSfntHeaderSize) {
         TTF_error(TTF_ERR_READ, font->path);
         return 0;
     }
     // The offset table and, for up to 64 tables, the directory in one read from the start.
-    uint8_t start[12 + 64 * 16];
+    constexpr uint32_t kTablesInFirstRead = 64;
+    uint8_t start[kSfntHeaderSize + kTablesInFirstRead * kTableRecordSize];
     const size_t first = font->fileSize < sizeof start ? font->fileSize : sizeof start;
     if (!readBytes(font, 0, first, start)) return 0;
-    if (!checkDirectory(font, be16(start + 4))) return 0;
-    const size_t bytes = static_cast<size_t>(font->numTables) * 16;
-    if (12 + bytes <= first) return convertDirectory(font, start + 12);
+    if (!checkDirectory(font, be16(start + kSfntNumTablesOffset))) return 0;
+    const size_t bytes = static_cast<size_t>(font->numTables) * kTableRecordSize;
+    if (kSfntHeaderSize + bytes <= first) return convertDirectory(font, start + kSfntHeaderSize);
     // A longer directory: read whole on its own.
-    uint8_t* entries = readBlock(font, 12, bytes);
+    uint8_t* entries = readBlock(font, kSfntHeaderSize, bytes);
     if (!entries) return 0;
     const int converted = convertDirectory(font, entries);
     std::free(entries);

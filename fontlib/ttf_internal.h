@@ -154,6 +154,13 @@ enum : uint16_t { CMAP_FORMAT_BYTE = 0, CMAP_FORMAT_SEGMENTS = 4, CMAP_FORMAT_TR
 // head's indexToLocFormat of short (16-bit, halved) "loca" offsets.
 constexpr int16_t kShortLocaOffsets = 0;
 
+// The file's header, the offset table (sfnt version, numTables, searchRange, entrySelector,
+// rangeShift), with the place of numTables in it; and one record of the table directory right
+// behind it (tag, checkSum, offset, length: four 32-bit words).
+constexpr uint32_t kSfntHeaderSize = 12;
+constexpr uint32_t kSfntNumTablesOffset = 4;
+constexpr uint32_t kTableRecordSize = 16;
+
 // ---------------------------------------------------------------------------------------------
 // The font file (ttf_file.cpp). The open finds what kind of file the path names, opens a
 // regular file without blocking and keeps its size; the tables are then read from it with

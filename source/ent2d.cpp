@@ -1,3 +1,9 @@
+// Sketch entity records and arrays of them: the deformation helpers (a point onto its circle,
+// the angle of a unit vector) and the minor arc; each kind's allocation, copy, reversal and
+// merge; the end points, the exact horizontal and vertical line tests, the moves, transforms,
+// rotations and the deformation of one record; and the copy, release and whole-array moves of
+// the entity arrays. ent2d.h says who owns what.
+
 #include "ent2d.h"
 
 #include <cmath>
@@ -55,24 +61,25 @@ double Vec2dAngle(const double v[2])
 
 int ZOK_Pro2dArcdefMinorArc(Pro2dEntdef *ent)
 {
-    if (ent == nullptr || ent->type != ENTTYPE_ARC)
-        return 0;
-    Pro2dArcdef *arc = (Pro2dArcdef *)ent;
-    double *angles[2] = {&arc->start_angle, &arc->end_angle};
-    for (double *a : angles) {
-        if (*a < 0.0)
-            *a += GEOM_FULL_TURN;
-        if (*a >= GEOM_FULL_TURN)
-            *a -= GEOM_FULL_TURN;
+    int exchanged = 0;
+    if (ent != nullptr && ent->type == ENTTYPE_ARC) {
+        Pro2dArcdef *arc = (Pro2dArcdef *)ent;
+        double *angles[2] = {&arc->start_angle, &arc->end_angle};
+        for (double *a : angles) {
+            if (*a < 0.0)
+                *a += GEOM_FULL_TURN;
+            if (*a >= GEOM_FULL_TURN)
+                *a -= GEOM_FULL_TURN;
+        }
+        double diff = arc->end_angle - arc->start_angle;
+        if ((diff > 0.0 && diff >= GEOM_HALF_TURN) || (diff <= 0.0 && -diff <= GEOM_HALF_TURN)) {
+            double t = arc->start_angle;
+            arc->start_angle = arc->end_angle;
+            arc->end_angle = t;
+            exchanged = 1;
+        }
     }
-    double diff = arc->end_angle - arc->start_angle;
-    if ((diff > 0.0 && diff >= GEOM_HALF_TURN) || (diff <= 0.0 && -diff <= GEOM_HALF_TURN)) {
-        double t = arc->start_angle;
-        arc->start_angle = arc->end_angle;
-        arc->end_angle = t;
-        return 1;
-    }
-    return 0;
+    return exchanged;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -84,22 +91,22 @@ int ZOK_Pro2dArcdefMinorArc(Pro2dEntdef *ent)
 static void *RecordAlloc(size_t size, int type)
 {
     Pro2dEntdef *record = (Pro2dEntdef *)std::malloc(size);
-    if (record == nullptr)
-        return nullptr;
-    std::memset(record, 0, size);
-    record->type = type;
+    if (record != nullptr) {
+        std::memset(record, 0, size);
+        record->type = type;
+    }
     return record;
 }
 
 ProError ZOK_Pro2dLinedefAlloc(const double polygon[][2], Pro2dLinedef **linedef)
 {
     Pro2dLinedef *line = (Pro2dLinedef *)RecordAlloc(sizeof(Pro2dLinedef), ENTTYPE_LINE);
-    if (line == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    Pnt2dCopy(line->end1, polygon[0]);
-    Pnt2dCopy(line->end2, polygon[1]);
-    *linedef = line;
-    return PRO_TK_NO_ERROR;
+    if (line != nullptr) {
+        Pnt2dCopy(line->end1, polygon[0]);
+        Pnt2dCopy(line->end2, polygon[1]);
+        *linedef = line;
+    }
+    return line != nullptr ? PRO_TK_NO_ERROR : PRO_TK_OUT_OF_MEMORY;
 }
 
 ProError ZOK_Pro2dLinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
@@ -127,66 +134,79 @@ int ZOK_Pro2dLinedefMerge(Pro2dLinedef *a, const Pro2dLinedef *b)
 ProError ZOK_Pro2dArcdefAlloc(Pro2dArcdef **arcdef)
 {
     Pro2dArcdef *arc = (Pro2dArcdef *)RecordAlloc(sizeof(Pro2dArcdef), ENTTYPE_ARC);
-    if (arc == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    *arcdef = arc;
-    return PRO_TK_NO_ERROR;
+    if (arc != nullptr)
+        *arcdef = arc;
+    return arc != nullptr ? PRO_TK_NO_ERROR : PRO_TK_OUT_OF_MEMORY;
 }
 
 ProError ZOK_Pro2dArcdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
     const Pro2dArcdef *src = (const Pro2dArcdef *)ent;
     Pro2dArcdef *arc = nullptr;
-    if (ZOK_Pro2dArcdefAlloc(&arc) != PRO_TK_NO_ERROR)
-        return PRO_TK_OUT_OF_MEMORY;
-    Pnt2dCopy(arc->center, src->center);
-    arc->start_angle = src->start_angle;
-    arc->end_angle = src->end_angle;
-    arc->radius = src->radius;
-    *newent = (Pro2dEntdef *)arc;
-    return PRO_TK_NO_ERROR;
+    ProError st = ZOK_Pro2dArcdefAlloc(&arc);
+    if (st == PRO_TK_NO_ERROR) {
+        Pnt2dCopy(arc->center, src->center);
+        arc->start_angle = src->start_angle;
+        arc->end_angle = src->end_angle;
+        arc->radius = src->radius;
+        *newent = (Pro2dEntdef *)arc;
+    }
+    return st;
+}
+
+// A spline record (type 8) with room for n points (at least one), every other field zero:
+// PRO_TK_NO_ERROR with *spline set; PRO_TK_OUT_OF_MEMORY when the record cannot be had, or
+// PRO_TK_GENERAL_ERROR when its points cannot, nothing then being held.
+static ProError SplineRecordAlloc(unsigned n, Pro2dSplinedef **spline)
+{
+    ProError st = PRO_TK_NO_ERROR;
+    Pro2dSplinedef *record = (Pro2dSplinedef *)RecordAlloc(sizeof(Pro2dSplinedef), ENTTYPE_SPLINE);
+    if (record == nullptr) {
+        st = PRO_TK_OUT_OF_MEMORY;
+    } else {
+        record->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (n > 0 ? n : 1));
+        if (record->point_arr == nullptr) {
+            std::free(record);
+            st = PRO_TK_GENERAL_ERROR;
+        } else {
+            *spline = record;
+        }
+    }
+    return st;
 }
 
 ProError ZOK_Pro2dSplinedefAlloc(int np, Pro2dSplinedef **splinedef)
 {
-    if (np < 0)
-        return PRO_TK_BAD_INPUTS;
-    Pro2dSplinedef *spline = (Pro2dSplinedef *)RecordAlloc(sizeof(Pro2dSplinedef), ENTTYPE_SPLINE);
-    if (spline == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (size_t)(np > 0 ? np : 1));
-    if (spline->point_arr == nullptr) {
-        std::free(spline);
-        return PRO_TK_GENERAL_ERROR;
+    Pro2dSplinedef *spline = nullptr;
+    ProError st = np < 0 ? PRO_TK_BAD_INPUTS : SplineRecordAlloc((unsigned)np, &spline);
+    if (st == PRO_TK_NO_ERROR) {
+        spline->tangency_type = 0;
+        spline->n_points = np;
+        spline->start_tang_angle = 0.0;
+        spline->end_tang_angle = 0.0;
+        *splinedef = spline;
     }
-    spline->tangency_type = 0;
-    spline->n_points = np;
-    spline->start_tang_angle = 0.0;
-    spline->end_tang_angle = 0.0;
-    *splinedef = spline;
-    return PRO_TK_NO_ERROR;
+    return st;
 }
 
 ProError ZOK_Pro2dSplinedefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
     const Pro2dSplinedef *src = (const Pro2dSplinedef *)ent;
     unsigned n = (unsigned)src->n_points;
-    Pro2dSplinedef *spline = (Pro2dSplinedef *)RecordAlloc(sizeof(Pro2dSplinedef), ENTTYPE_SPLINE);
-    if (spline == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    spline->point_arr = (Pro2dPnt *)std::malloc(sizeof(Pro2dPnt) * (n > 0 ? n : 1));
-    if (spline->point_arr == nullptr) {
-        std::free(spline);
-        return PRO_TK_OUT_OF_MEMORY;
+    Pro2dSplinedef *spline = nullptr;
+    ProError st = SplineRecordAlloc(n, &spline);
+    if (st == PRO_TK_NO_ERROR) {
+        if (n > 0)
+            std::memcpy(spline->point_arr, src->point_arr, sizeof(Pro2dPnt) * n);
+        spline->tangency_type = src->tangency_type;
+        spline->n_points = src->n_points;
+        spline->start_tang_angle = src->start_tang_angle;
+        spline->end_tang_angle = src->end_tang_angle;
+        *newent = (Pro2dEntdef *)spline;
+    } else {
+        st = PRO_TK_OUT_OF_MEMORY;  // the copy tells no record from its points
     }
-    if (n > 0)
-        std::memcpy(spline->point_arr, src->point_arr, sizeof(Pro2dPnt) * n);
-    spline->tangency_type = src->tangency_type;
-    spline->n_points = src->n_points;
-    spline->start_tang_angle = src->start_tang_angle;
-    spline->end_tang_angle = src->end_tang_angle;
-    *newent = (Pro2dEntdef *)spline;
-    return PRO_TK_NO_ERROR;
+    return st;
 }
 
 void ZOK_Pro2dSplinedefReverse(Pro2dSplinedef *spline)
@@ -194,10 +214,10 @@ void ZOK_Pro2dSplinedefReverse(Pro2dSplinedef *spline)
     unsigned n = (unsigned)spline->n_points;
     for (unsigned i = 0; i < n / 2; i++)
         std::swap(spline->point_arr[i], spline->point_arr[n - 1 - i]);
-    if (spline->tangency_type == 1)
-        spline->tangency_type = 2;
-    else if (spline->tangency_type == 2)
-        spline->tangency_type = 1;
+    if (spline->tangency_type == TANGENCY_START)
+        spline->tangency_type = TANGENCY_END;
+    else if (spline->tangency_type == TANGENCY_END)
+        spline->tangency_type = TANGENCY_START;
     std::swap(spline->start_tang_angle, spline->end_tang_angle);
 }
 
@@ -214,101 +234,105 @@ ProError ZOK_Pro2dSplinedefMerge(Pro2dSplinedef *a, const Pro2dSplinedef *b)
     unsigned add = nb > 0 ? nb - 1 : 0;  // b's first point is a's last one
     unsigned m = na + add;
     Pro2dPnt *pts = (Pro2dPnt *)std::realloc(a->point_arr, sizeof(Pro2dPnt) * (m > 0 ? m : 1));
-    if (pts == nullptr)
-        return PRO_TK_OUT_OF_MEMORY;
-    a->point_arr = pts;
-    if (add > 0)
-        std::memcpy(pts + na, b->point_arr + 1, sizeof(Pro2dPnt) * add);
-    a->n_points = (int)m;
-    a->end_tang_angle = b->end_tang_angle;
-    a->tangency_type = (a->tangency_type & 1) | (b->tangency_type & 2);
-    return PRO_TK_NO_ERROR;
+    if (pts != nullptr) {
+        a->point_arr = pts;
+        if (add > 0)
+            std::memcpy(pts + na, b->point_arr + 1, sizeof(Pro2dPnt) * add);
+        a->n_points = (int)m;
+        a->end_tang_angle = b->end_tang_angle;
+        a->tangency_type = (a->tangency_type & TANGENCY_START) | (b->tangency_type & TANGENCY_END);
+    }
+    return pts != nullptr ? PRO_TK_NO_ERROR : PRO_TK_OUT_OF_MEMORY;
 }
 
 void ZOK_Pro2dEntdefFree(Pro2dEntdef *ent)
 {
-    if (ent == nullptr)
-        return;
-    if (ent->type == ENTTYPE_SPLINE)
+    if (ent != nullptr && ent->type == ENTTYPE_SPLINE)
         std::free(((Pro2dSplinedef *)ent)->point_arr);
     std::free(ent);
 }
 
 ProError ZOK_Pro2dEntdefCopy(Pro2dEntdef **newent, const Pro2dEntdef *ent)
 {
+    ProError st = PRO_TK_NO_ERROR;  // a kind that is not copied
     switch (ent->type) {
     case ENTTYPE_LINE:
-        STATUS_CHECK(ZOK_Pro2dLinedefCopy( newent, ent ));
-        return last_status;
+        st = STATUS_CHECK(ZOK_Pro2dLinedefCopy( newent, ent ));
+        break;
     case ENTTYPE_ARC:
-        STATUS_CHECK(ZOK_Pro2dArcdefCopy( newent, ent ));
-        return last_status;
+        st = STATUS_CHECK(ZOK_Pro2dArcdefCopy( newent, ent ));
+        break;
     case ENTTYPE_SPLINE:
-        STATUS_CHECK(ZOK_Pro2dSplinedefCopy( newent, ent ));
-        return last_status;
+        st = STATUS_CHECK(ZOK_Pro2dSplinedefCopy( newent, ent ));
+        break;
     default:
-        return PRO_TK_NO_ERROR;
+        break;
     }
+    return st;
 }
 
-// The point an arc's end gives, and what any record without end points gives.
+// The point an arc's end gives, and what any record without end points gives: one for each
+// end, so that a caller may hold the start point and the end point of one record at once.
 static double arc_start_point[2];
 static double arc_end_point[2];
 
-double *ZOK_Pro2dEntdefStartPoint(const Pro2dEntdef *ent)
+// The point at one end of a record (at_end: its end, else its start): a line's or a spline's
+// own point, or an arc's end computed into arc_point, which also stands for a record without
+// end points.
+static double *EntdefEndPoint(const Pro2dEntdef *ent, bool at_end, double arc_point[2])
 {
+    double *p = arc_point;
     switch (ent->type) {
-    case ENTTYPE_LINE:
-        return (double *)((const Pro2dLinedef *)ent)->end1;
+    case ENTTYPE_LINE: {
+        const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
+        p = (double *)(at_end ? l->end2 : l->end1);
+        break;
+    }
     case ENTTYPE_SPLINE: {
         const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
-        return s->n_points > 0 ? (double *)s->point_arr[0] : arc_start_point;
+        if (s->n_points > 0)
+            p = (double *)s->point_arr[at_end ? s->n_points - 1 : 0];
+        break;
     }
     case ENTTYPE_ARC: {
         const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
-        arc_start_point[0] = arc->center[0] + arc->radius * std::cos(arc->start_angle);
-        arc_start_point[1] = arc->center[1] + arc->radius * std::sin(arc->start_angle);
-        return arc_start_point;
+        const double angle = at_end ? arc->end_angle : arc->start_angle;
+        arc_point[0] = arc->center[0] + arc->radius * std::cos(angle);
+        arc_point[1] = arc->center[1] + arc->radius * std::sin(angle);
+        break;
     }
     default:
-        return arc_start_point;
+        break;
     }
+    return p;
+}
+
+double *ZOK_Pro2dEntdefStartPoint(const Pro2dEntdef *ent)
+{
+    return EntdefEndPoint(ent, false, arc_start_point);
 }
 
 double *ZOK_Pro2dEntdefEndPoint(const Pro2dEntdef *ent)
 {
-    switch (ent->type) {
-    case ENTTYPE_LINE:
-        return (double *)((const Pro2dLinedef *)ent)->end2;
-    case ENTTYPE_SPLINE: {
-        const Pro2dSplinedef *s = (const Pro2dSplinedef *)ent;
-        return s->n_points > 0 ? (double *)s->point_arr[s->n_points - 1] : arc_end_point;
-    }
-    case ENTTYPE_ARC: {
-        const Pro2dArcdef *arc = (const Pro2dArcdef *)ent;
-        arc_end_point[0] = arc->center[0] + arc->radius * std::cos(arc->end_angle);
-        arc_end_point[1] = arc->center[1] + arc->radius * std::sin(arc->end_angle);
-        return arc_end_point;
-    }
-    default:
-        return arc_end_point;
-    }
+    return EntdefEndPoint(ent, true, arc_end_point);
+}
+
+// 1 when the record is a line whose two ends have exactly the same coordinate on the axis
+// (0 x, 1 y).
+static int LineEndsLevel(const Pro2dEntdef *ent, int axis)
+{
+    const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
+    return ent->type == ENTTYPE_LINE && l->end1[axis] == l->end2[axis] ? 1 : 0;
 }
 
 int ZOK_Pro2dLinedefIsHorizontal(const Pro2dEntdef *ent)
 {
-    if (ent->type != ENTTYPE_LINE)
-        return 0;
-    const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
-    return l->end1[1] == l->end2[1] ? 1 : 0;
+    return LineEndsLevel(ent, 1);
 }
 
 int ZOK_Pro2dLinedefIsVertical(const Pro2dEntdef *ent)
 {
-    if (ent->type != ENTTYPE_LINE)
-        return 0;
-    const Pro2dLinedef *l = (const Pro2dLinedef *)ent;
-    return l->end1[0] == l->end2[0] ? 1 : 0;
+    return LineEndsLevel(ent, 0);
 }
 
 // Calls f on every point of a polyline or a spline; other kinds have none.
@@ -327,40 +351,38 @@ template <class F> static void ForEachListPoint(Pro2dEntdef *ent, F f)
         f(pts[i]);
 }
 
-void ZOK_Pro2dEntdefTranslate(Pro2dEntdef *ent, const double v[2])
+// Calls f on every point by which a record lies: a line's two ends, an arc's centre (its
+// radius and angles are no points), each point of a polyline or a spline, and with
+// point_records a point record's own point, which only a move touches.
+template <class F> static void ForEachEntityPoint(Pro2dEntdef *ent, bool point_records, F f)
 {
     switch (ent->type) {
     case ENTTYPE_POINT:
     case ENTTYPE_POINT_ALT:
-        Pnt2dAddTo(((Pro2dPointdef *)ent)->pnt, v);
+        if (point_records)
+            f(((Pro2dPointdef *)ent)->pnt);
         break;
     case ENTTYPE_LINE:
-        Pnt2dAddTo(((Pro2dLinedef *)ent)->end1, v);
-        Pnt2dAddTo(((Pro2dLinedef *)ent)->end2, v);
+        f(((Pro2dLinedef *)ent)->end1);
+        f(((Pro2dLinedef *)ent)->end2);
         break;
     case ENTTYPE_ARC:
-        Pnt2dAddTo(((Pro2dArcdef *)ent)->center, v);
+        f(((Pro2dArcdef *)ent)->center);
         break;
     default:
-        ForEachListPoint(ent, [v](double *p) { Pnt2dAddTo(p, v); });
+        ForEachListPoint(ent, f);
         break;
     }
 }
 
+void ZOK_Pro2dEntdefTranslate(Pro2dEntdef *ent, const double v[2])
+{
+    ForEachEntityPoint(ent, true, [v](double *p) { Pnt2dAddTo(p, v); });
+}
+
 void ZOK_Pro2dEntdefTransform(Pro2dEntdef *ent, const double M[3][3])
 {
-    switch (ent->type) {
-    case ENTTYPE_LINE:
-        Pnt2dTransform(((Pro2dLinedef *)ent)->end1, M);
-        Pnt2dTransform(((Pro2dLinedef *)ent)->end2, M);
-        break;
-    case ENTTYPE_ARC:
-        Pnt2dTransform(((Pro2dArcdef *)ent)->center, M);
-        break;
-    default:
-        ForEachListPoint(ent, [M](double *p) { Pnt2dTransform(p, M); });
-        break;
-    }
+    ForEachEntityPoint(ent, false, [M](double *p) { Pnt2dTransform(p, M); });
 }
 
 void ZOK_Pro2dEntdefRotate(Pro2dEntdef *ent, double angle, const double M[3][3])
@@ -369,96 +391,103 @@ void ZOK_Pro2dEntdefRotate(Pro2dEntdef *ent, double angle, const double M[3][3])
         Pro2dArcdef *arc = (Pro2dArcdef *)ent;
         arc->start_angle += angle;
         arc->end_angle += angle;
-        return;
+    } else {
+        ZOK_Pro2dEntdefTransform(ent, M);
     }
-    ZOK_Pro2dEntdefTransform(ent, M);
+}
+
+// A horizontal line bent onto its circle, which becomes an arc of that circle (*ent replaced).
+// Its points are moved onto the circle in any case, *inside as Pnt2dToCircle tells. Without
+// memory for the arc the line is kept, bent point by point like any other line so that its ends
+// still meet the entities around it: PRO_TK_OUT_OF_MEMORY. A line on the centre's own
+// horizontal has no circle: it stays a line (its points clamped onto the centre), and the
+// caller is told with PRO_TK_BAD_INPUTS.
+static ProError HorizontalLineDeform(Pro2dEntdef **ent, int *inside)
+{
+    Pro2dLinedef *line = (Pro2dLinedef *)*ent;
+    Pro2dArcdef *arcdef = nullptr;
+    LogPrint("Deform LINE -> ARC\n");
+    ProError st = STATUS_CHECK(ZOK_Pro2dArcdefAlloc( &arcdef ));
+    if (st != PRO_TK_NO_ERROR)
+        ErrorPrint("Error: Out of MEMORY !\n");
+    double r = std::fabs(line->end1[1]);
+    *inside &= Pnt2dToCircle(line->end1);
+    *inside &= Pnt2dToCircle(line->end2);
+    if (st != PRO_TK_NO_ERROR) {
+        st = PRO_TK_OUT_OF_MEMORY;
+    } else if (r == 0.0) {
+        ZOK_Pro2dEntdefFree((Pro2dEntdef *)arcdef);
+        st = PRO_TK_BAD_INPUTS;
+    } else {
+        double u1[2] = {line->end1[0] / r, line->end1[1] / r};
+        double u2[2] = {line->end2[0] / r, line->end2[1] / r};
+        arcdef->radius = r;
+        arcdef->start_angle = Vec2dAngle(u1);
+        arcdef->end_angle = Vec2dAngle(u2);
+        ZOK_Pro2dEntdefFree(*ent);
+        *ent = (Pro2dEntdef *)arcdef;
+    }
+    return st;
 }
 
 ProError ZOK_Pro2dEntdefDeform(Pro2dEntdef **ent)
 {
     Pro2dEntdef *e = *ent;
     int inside = 1;
-    switch (e->type) {
-    case ENTTYPE_LINE: {
+    ProError st = PRO_TK_NO_ERROR;
+    if (e->type == ENTTYPE_LINE && ZOK_Pro2dLinedefIsHorizontal(e)) {
+        st = HorizontalLineDeform(ent, &inside);
+    } else if (e->type == ENTTYPE_LINE) {
         Pro2dLinedef *line = (Pro2dLinedef *)e;
-        if (ZOK_Pro2dLinedefIsHorizontal(e)) {
-            Pro2dArcdef *arcdef = nullptr;
-            LogPrint("Deform LINE -> ARC\n");
-            STATUS_CHECK(ZOK_Pro2dArcdefAlloc( &arcdef ));
-            if (last_status != PRO_TK_NO_ERROR) {
-                // Keep the line, bent point by point like any other line, so that its ends
-                // still meet the entities around it.
-                ErrorPrint("Error: Out of MEMORY !\n");
-                inside &= Pnt2dToCircle(line->end1);
-                inside &= Pnt2dToCircle(line->end2);
-                return PRO_TK_OUT_OF_MEMORY;
-            }
-            double r = std::fabs(line->end1[1]);
-            inside &= Pnt2dToCircle(line->end1);
-            inside &= Pnt2dToCircle(line->end2);
-            if (r == 0.0) {
-                // A line on the centre's own horizontal has no circle: it stays a line (its
-                // points clamped onto the centre), and the caller is told.
-                ZOK_Pro2dEntdefFree((Pro2dEntdef *)arcdef);
-                return PRO_TK_BAD_INPUTS;
-            }
-            double u1[2] = {line->end1[0] / r, line->end1[1] / r};
-            double u2[2] = {line->end2[0] / r, line->end2[1] / r};
-            arcdef->radius = r;
-            arcdef->start_angle = Vec2dAngle(u1);
-            arcdef->end_angle = Vec2dAngle(u2);
-            ZOK_Pro2dEntdefFree(e);
-            *ent = (Pro2dEntdef *)arcdef;
-        } else {
-            inside &= Pnt2dToCircle(line->end1);
-            inside &= Pnt2dToCircle(line->end2);
-        }
-        break;
-    }
-    default:
+        inside &= Pnt2dToCircle(line->end1);
+        inside &= Pnt2dToCircle(line->end2);
+    } else {
         // Splines and polylines point by point; arcs and points stay as they are.
         ForEachListPoint(e, [&inside](double *p) { inside &= Pnt2dToCircle(p); });
-        break;
     }
-    return inside ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
+    if (st == PRO_TK_NO_ERROR && !inside)
+        st = PRO_TK_BAD_INPUTS;
+    return st;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Entity arrays
 // ---------------------------------------------------------------------------------------------
 
-// Element count of an entity array; a failed query is logged and the array taken as empty.
-static int EntArraySize(ProArray array)
+// Element count of an entity array into *count; a failed query is logged, its status returned
+// and the array taken as empty.
+static ProError EntArraySize(ProArray array, int *count)
 {
     int n = 0;
-    STATUS_CHECK(ProArraySizeGet( array, &n ));
-    if (last_status != PRO_TK_NO_ERROR || n < 0)
-        return 0;
-    return n;
+    ProError st = STATUS_CHECK(ProArraySizeGet( array, &n ));
+    if (st != PRO_TK_NO_ERROR || n < 0)
+        n = 0;
+    *count = n;
+    return st;
 }
 
 ProError ZOK_Pro2dEntdefArrayCopy(ProArray *newarray, ProArray array)
 {
-    int n = EntArraySize(array);
+    int n = 0;
+    ProError status = EntArraySize(array, &n);  // the result when there is nothing to copy
     P_Pro2dEntdef *src = (P_Pro2dEntdef *)array;
-    ProError status = last_status;  // the size query's, when there is nothing to copy
-    for (int i = 0; i < n; i++) {
+    bool failed = false;
+    for (int i = 0; i < n && !failed; i++) {
         if (src[i] == nullptr)
             continue;
         Pro2dEntdef *newent = nullptr;
-        STATUS_CHECK(ZOK_Pro2dEntdefCopy( &newent, src[i] ));
-        status = last_status;
+        status = STATUS_CHECK(ZOK_Pro2dEntdefCopy( &newent, src[i] ));
         if (status == PRO_TK_NO_ERROR && newent != nullptr) {
-            STATUS_CHECK(ProArrayObjectAdd( newarray, PRO_VALUE_UNUSED, 1, &newent ));
-            status = last_status;
+            status = STATUS_CHECK(ProArrayObjectAdd( newarray, PRO_VALUE_UNUSED, 1, &newent ));
             if (status != PRO_TK_NO_ERROR)
                 ZOK_Pro2dEntdefFree(newent);
         }
-        if (status != PRO_TK_NO_ERROR) {
-            ErrorPrint(" Error: array copy ( Pro2dEntdef )\n");
-            STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( newarray ));
-            return PRO_TK_OUT_OF_MEMORY;
-        }
+        failed = status != PRO_TK_NO_ERROR;
+    }
+    if (failed) {
+        ErrorPrint(" Error: array copy ( Pro2dEntdef )\n");
+        STATUS_CHECK(ZOK_Pro2dEntdefArrayFlush( newarray ));
+        status = PRO_TK_OUT_OF_MEMORY;
     }
     return status;
 }
@@ -469,12 +498,12 @@ ProError ZOK_Pro2dEntdefArrayFlush(ProArray *array)
     // once more before they are given up, so that one failing call does not leak a whole
     // character's entities.
     int n = 0;
-    STATUS_CHECK(ProArraySizeGet( *array, &n ));
-    if (last_status != PRO_TK_NO_ERROR) {
+    ProError st = STATUS_CHECK(ProArraySizeGet( *array, &n ));
+    if (st != PRO_TK_NO_ERROR) {
         n = 0;
-        STATUS_CHECK(ProArraySizeGet( *array, &n ));
+        st = STATUS_CHECK(ProArraySizeGet( *array, &n ));
     }
-    if (last_status != PRO_TK_NO_ERROR || n < 0)
+    if (st != PRO_TK_NO_ERROR || n < 0)
         n = 0;
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)*array;
     LogPrint("Free :");
@@ -484,14 +513,15 @@ ProError ZOK_Pro2dEntdefArrayFlush(ProArray *array)
         ents[i] = nullptr;
     }
     if (n > 0)
-        STATUS_CHECK(ProArrayObjectRemove( array, PRO_VALUE_UNUSED, n ));
+        st = STATUS_CHECK(ProArrayObjectRemove( array, PRO_VALUE_UNUSED, n ));
     LogPrint("\n");
-    return last_status;
+    return st;
 }
 
 void ZOK_Pro2dEntdefArrayTransform(ProArray entity, const double M[3][3])
 {
-    int n = EntArraySize(entity);
+    int n = 0;
+    EntArraySize(entity, &n);
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
     for (int i = 0; i < n; i++)
         if (ents[i] != nullptr)
@@ -500,7 +530,8 @@ void ZOK_Pro2dEntdefArrayTransform(ProArray entity, const double M[3][3])
 
 void ZOK_Pro2dEntdefArrayTranslate(ProArray entity, const double v[2])
 {
-    int n = EntArraySize(entity);
+    int n = 0;
+    EntArraySize(entity, &n);
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
     for (int i = 0; i < n; i++)
         if (ents[i] != nullptr)
@@ -511,7 +542,8 @@ void ZOK_Pro2dEntdefArrayRotate(ProArray entity, double angle)
 {
     double M[3][3];
     Mat3Rotation(M, angle);
-    int n = EntArraySize(entity);
+    int n = 0;
+    EntArraySize(entity, &n);
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
     for (int i = 0; i < n; i++)
         if (ents[i] != nullptr)
@@ -520,7 +552,8 @@ void ZOK_Pro2dEntdefArrayRotate(ProArray entity, double angle)
 
 ProError ZOK_Pro2dEntdefArrayDeform(ProArray entity)
 {
-    int n = EntArraySize(entity);
+    int n = 0;
+    EntArraySize(entity, &n);
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)entity;
     ProError result = PRO_TK_NO_ERROR;
     for (int i = 0; i < n; i++) {

@@ -8,6 +8,15 @@
 
 #include "ProToolkit.h"
 
+// The tangency of a spline record (its tangency_type): bit TANGENCY_START, its start joins the
+// neighbouring entity tangentially; bit TANGENCY_END, its end does. The whole value
+// TANGENCY_CLOSED is what the TrueType simplification writes on a contour that it closed into
+// one spline; its bit means neither end, and a merge drops it.
+#define TANGENCY_START 1
+#define TANGENCY_END 2
+#define TANGENCY_BOTH (TANGENCY_START | TANGENCY_END)
+#define TANGENCY_CLOSED 4
+
 // Deformation helpers: moving a point vertically onto the circle about the origin whose radius
 // is its |y|, and the polar angle of a unit vector.
 int Pnt2dToCircle(double p[2]);

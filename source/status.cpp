@@ -1,5 +1,7 @@
 // The status check and the log: last_status, the check that writes a failure's line, the
-// host's status names (looked up in the toolkit's table), and the two print functions.
+// host's status names (looked up in the toolkit's table), and the two print functions. The
+// macro STATUS_CHECK, which hands each checked call's text, file and line to the check, and
+// the three ways a checked call is written, are in status.h.
 
 #include "status.h"
 

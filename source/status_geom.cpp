@@ -1,3 +1,6 @@
+// The intersection of two 2-D lines (status_geom.h), solved for the parameter t of the first
+// line; lines whose directions are parallel within the tolerance have none.
+
 #include "status_geom.h"
 
 #include <cmath>

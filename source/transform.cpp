@@ -1,3 +1,12 @@
+// The geometry helpers (2-D points and vectors, 3-D vectors, 3x3 and 4x4 matrices) and the
+// text transformation: the settings record and SetTransform, the callback that resets,
+// initialises and prompts for them and switches deform; the Deform button; the scale and base
+// matrix of the settings; the placement of one character's entities, straight or along a
+// circle, bent onto it when deform is on; the bounding box of entities and the deform check.
+// The placement of a line is one pass over its characters from character 0, which takes what
+// the whole pass shares (the line's matrix, its start angle on the circle and every
+// character's offset) so that each later character costs its own entities only.
+
 #include "transform.h"
 
 #include <cmath>
@@ -284,7 +293,7 @@ int SetTransform(ProAppData, int action)
         transform.origin[0] = 0.0;
         transform.origin[1] = 0.0;
         transform.spacing = 0;
-        transform.deform = 0;
+        transform.deform = DEFORM_OFF;
         break;
     }
     case TRANSFORM_SIZE: {
@@ -328,7 +337,7 @@ int SetTransform(ProAppData, int action)
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT MODIFY", "Origin" ));
         break;
     case TRANSFORM_DEFORM:
-        transform.deform = transform.deform == 0 ? 1 : 0;
+        transform.deform = transform.deform == DEFORM_OFF ? DEFORM_ON : DEFORM_OFF;
         LogPrint("Deform je : %d\n", transform.deform);
         break;
     default:
@@ -339,7 +348,7 @@ int SetTransform(ProAppData, int action)
 
 int TransformDeformIsOn(void)
 {
-    return transform.deform == 1 ? 1 : 0;
+    return transform.deform == DEFORM_ON ? 1 : 0;
 }
 
 namespace {
@@ -355,9 +364,9 @@ int DeformMenuShown(void)
 
 }  // namespace
 
-void DeformMenuDisable(int flag)
+void DeformMenuDisable(bool switch_deform_off)
 {
-    if (flag != 0 && TransformDeformIsOn()) {
+    if (switch_deform_off && TransformDeformIsOn()) {
         SetTransform(NULL, TRANSFORM_DEFORM);
         STATUS_CHECK(ProMenubuttonUnhighlight( "VYXT DEFORM", "Deform" ));
     }
@@ -407,13 +416,46 @@ double TransformArcAngle(const TextTransform *tr, double d)
     return std::isfinite(a) ? a : 0.0;
 }
 
-void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
+namespace {
+
+// Character i's entities on the circle of the settings' radius: lifted onto it, turned to their
+// place along it and moved by the origin offset; bent onto it first when deform is on.
+void CharPlaceOnCircle(const TextTransform *tr, int i, ProArray entity)
 {
     double N[3][3], M[3][3];
     double offset[2], half[2];
-    const double R = tr->radius;
+    CharHalfAdvance(&Textdata, i, half);
+    CharOffsetOfPass(i, offset);
+    double lift[2] = {-text_scale * half[0], tr->radius};
+    Mat3Copy(M, text_matrix);
+    Mat3Translation(N, lift);
+    Mat3PostMultiply(M, N);
+    double theta = text_start_angle - TransformArcAngle(tr, text_scale * offset[0] + text_scale * half[0]);
 
-    if (R == 0.0) {
+    if (tr->deform != DEFORM_ON) {
+        Mat3Rotation(N, theta);
+        Mat3PostMultiply(M, N);
+        Mat3Translation(N, tr->origin);
+        Mat3PostMultiply(M, N);
+        ZOK_Pro2dEntdefArrayTransform(entity, M);
+    } else {
+        ZOK_Pro2dEntdefArrayTransform(entity, M);
+        if (ZOK_Pro2dEntdefArrayDeform(entity) != PRO_TK_NO_ERROR)
+            ErrorPrint(" Warning: deform of character %d: points beyond the circle were moved onto it\n", i);
+        ZOK_Pro2dEntdefArrayRotate(entity, theta);
+        ZOK_Pro2dEntdefArrayTranslate(entity, tr->origin);
+    }
+}
+
+}  // namespace
+
+void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
+{
+    double M[3][3];
+    double offset[2];
+    // A character without entities has nothing to map; character 0 sets up the pass all the
+    // same.
+    if (tr->radius == 0.0) {
         if (i == 0) {
             double base[3][3];
             CharOffsetsPrepare();
@@ -422,45 +464,23 @@ void TextCharPlace(const TextTransform *tr, int i, ProArray entity)
             TransformBaseMatrixGet(tr, base);
             Mat3PostMultiply(text_matrix, base);
         }
-        if (entity == nullptr)
-            return;  // a character without entities: nothing to map
-        CharOffsetOfPass(i, offset);
-        Mat3Translation(M, offset);
-        Mat3PostMultiply(M, text_matrix);
-        ZOK_Pro2dEntdefArrayTransform(entity, M);
-        return;
+        if (entity != nullptr) {
+            CharOffsetOfPass(i, offset);
+            Mat3Translation(M, offset);
+            Mat3PostMultiply(M, text_matrix);
+            ZOK_Pro2dEntdefArrayTransform(entity, M);
+        }
+    } else {
+        if (i == 0) {
+            CharOffsetsPrepare();
+            TransformBaseMatrixGet(tr, text_matrix);
+            text_scale = TransformScaleGet(tr);
+            JustifyOffset(&Textdata, offset);
+            text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - TransformArcAngle(tr, offset[0] * text_scale);
+        }
+        if (entity != nullptr)
+            CharPlaceOnCircle(tr, i, entity);
     }
-
-    if (i == 0) {
-        CharOffsetsPrepare();
-        TransformBaseMatrixGet(tr, text_matrix);
-        text_scale = TransformScaleGet(tr);
-        JustifyOffset(&Textdata, offset);
-        text_start_angle = tr->rotation * GEOM_DEG_TO_RAD - TransformArcAngle(tr, offset[0] * text_scale);
-    }
-    if (entity == nullptr)
-        return;
-    CharHalfAdvance(&Textdata, i, half);
-    CharOffsetOfPass(i, offset);
-    double lift[2] = {-text_scale * half[0], R};
-    Mat3Copy(M, text_matrix);
-    Mat3Translation(N, lift);
-    Mat3PostMultiply(M, N);
-    double theta = text_start_angle - TransformArcAngle(tr, text_scale * offset[0] + text_scale * half[0]);
-
-    if (tr->deform != 1) {
-        Mat3Rotation(N, theta);
-        Mat3PostMultiply(M, N);
-        Mat3Translation(N, tr->origin);
-        Mat3PostMultiply(M, N);
-        ZOK_Pro2dEntdefArrayTransform(entity, M);
-        return;
-    }
-    ZOK_Pro2dEntdefArrayTransform(entity, M);
-    if (ZOK_Pro2dEntdefArrayDeform(entity) != PRO_TK_NO_ERROR)
-        ErrorPrint(" Warning: deform of character %d: points beyond the circle were moved onto it\n", i);
-    ZOK_Pro2dEntdefArrayRotate(entity, theta);
-    ZOK_Pro2dEntdefArrayTranslate(entity, tr->origin);
 }
 
 void Pnt2dBoxAdd(const double p[2], double min[2], double max[2])
@@ -490,11 +510,10 @@ void ZOK_Pro2dEntdefBoxAdd(const Pro2dEntdef *ent, double min[2], double max[2])
     }
 }
 
-int TransformDeformCheck(void)
+// Whether the text, placed by the settings, can be bent onto the circle: a text that would
+// reach the circle's centre, or as far sideways as its radius, cannot.
+static bool DeformFits(void)
 {
-    if (!TransformDeformIsOn())
-        return 1;
-
     double min[2] = {0.0, 0.0}, max[2] = {0.0, 0.0};
     P_Pro2dEntdef ent = nullptr;
     for (int k = 0; ZOK_TextDataEntityGet(&Textdata, k, &ent) == PRO_TK_NO_ERROR; k++)
@@ -530,9 +549,13 @@ int TransformDeformCheck(void)
     double reach = std::fabs(R) + std::fabs(d[1]);
     if (!refuse && !(std::isfinite(d[0]) && std::isfinite(d[1]) && std::isfinite(h) && std::isfinite(reach * reach)))
         refuse = 1;
-    if (refuse) {
+    return !refuse;
+}
+
+int TransformDeformCheck(void)
+{
+    const bool fits = !TransformDeformIsOn() || DeformFits();
+    if (!fits)
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Cannot deform" ));
-        return 0;
-    }
-    return 1;
+    return fits ? 1 : 0;
 }

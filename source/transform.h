@@ -1,5 +1,8 @@
 #pragma once
 
+// Two halves: the vector and matrix helpers that the whole add-in shares, and the text
+// transformation, which places the text data's entities by the text settings.
+
 // ---------------------------------------------------------------------------------------------
 // Vector and matrix helpers
 //
@@ -73,7 +76,7 @@ typedef struct TextTransform {
     double size;      // model units: height of the capitals; 0.0 means not initialised
     double rotation;  // degrees, counter-clockwise
     double radius;    // 0 straight; > 0 clockwise over the top of the circle; < 0 along its bottom
-    int deform;       // 1: glyphs bent onto the circle
+    int deform;       // DEFORM_ON (settings.h): glyphs bent onto the circle; DEFORM_OFF
     int em_size;      // units per em of the current font
     int char_height;  // capital height of the current font, font units
     int spacing;      // percent of the em added between letters
@@ -93,21 +96,33 @@ extern TextTransform transform;
 #define TRANSFORM_ORIGIN 6
 #define TRANSFORM_DEFORM 7
 
+// The callback of the VYXT MODIFY and VYXT DEFORM buttons: resets or initialises the settings,
+// prompts for one of them within its range (settings.h), or switches deform. Returns 0.
 int SetTransform(ProAppData app_data, int action);
+// 1 when deform is on.
 int TransformDeformIsOn(void);
-// Makes the Deform button inactive while VYXT DEFORM is shown. A flag that is not 0 (true, as
-// for a line font) also switches deform off when it is on, and unhighlights the button.
-void DeformMenuDisable(int flag);
+// Makes the Deform button inactive while VYXT DEFORM is shown. With switch_deform_off (as for a
+// line font) it also switches deform off when it is on, and unhighlights the button.
+void DeformMenuDisable(bool switch_deform_off);
+// Makes the Deform button active while VYXT DEFORM is shown.
 void DeformMenuEnable(void);
 // Model units per font unit: size / char_height (size / em_size while no capital height is
 // known, 0 when neither is).
 double TransformScaleGet(const TextTransform *tr);
+// The scale and shear of the settings, then for straight text (radius 0) their rotation and the
+// origin offset: the placement of the line before each character's own offset.
 void TransformBaseMatrixGet(const TextTransform *tr, double M[3][3]);
+// The angle on the circle of the settings' radius that an arc of length d spans; 0 for straight
+// text, and for an angle too large to be a number.
 double TransformArcAngle(const TextTransform *tr, double d);
 // Places the entities of character i of the text data (font units) in sketch coordinates; the
 // characters of one pass are placed in ascending order starting with 0.
 void TextCharPlace(const TextTransform *tr, int i, ProArray entity);
+// 1 when deform is off or the text can be bent onto the circle; 0, after "VYXTEXT Cannot
+// deform" to the user, when it cannot.
 int TransformDeformCheck(void);
+// Widens the box min .. max by the points of a line or a spline (other kinds add nothing), and
+// by one point.
 void ZOK_Pro2dEntdefBoxAdd(const Pro2dEntdef *ent, double min[2], double max[2]);
 void Pnt2dBoxAdd(const double p[2], double min[2], double max[2]);
 

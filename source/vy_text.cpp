@@ -1,7 +1,9 @@
-// The text data: building it from the font (the outline clean-up, the converters, the bound on
-// what one text may hold), releasing and placing it; the entity and dimension-bit access by
-// global index for section building, the metrics that place the characters, the start-up
-// defaults and the fonts directory, and the text line, font and justification callbacks.
+// The text data: the bounded narrowing of the font's names; the font selection, the start-up
+// defaults and the fonts directory; building the text data from the font (each character's
+// outline cleaned and converted, the bound on what one text may hold), releasing and placing
+// it; the entity and dimension-bit access by global index for section building; the metrics
+// that place the characters; the outline clean-ups; and the text line, font and justification
+// callbacks.
 //
 // The look-ups by global index, the line-font dimension bits and the character offsets are
 // asked for in order, entity after entity and character after character: each keeps where the
@@ -60,16 +62,11 @@ void NamesNotAvailable(void)
 
 // A font file name is a plain name inside the fonts directory: not empty, no directory
 // separator, not "." or "..", and it ends within its field.
-int FontFileNameIsPlain(const char *name, size_t size)
+bool FontFileNameIsPlain(const char *name, size_t size)
 {
     size_t n = strnlen(name, size);
-    if (n == 0 || n == size)
-        return 0;
-    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr)
-        return 0;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return 0;
-    return 1;
+    return n > 0 && n < size && std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
+           std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
 // Where the last look-up by global index found its entity: the character, its array as it was
@@ -94,10 +91,8 @@ void EntityCursorForget(void)
 // both forget the cursor); it asks the size of each character it passes, as a walk from the
 // first character would. A size query that fails counts as an empty character and leaves no
 // cursor behind. *size (when asked for) receives the size of the character's array.
-int EntityFind(TextData *tdata, int index, int *character, int *place, int *size_out = nullptr)
+bool EntityFind(TextData *tdata, int index, int *character, int *place, int *size_out = nullptr)
 {
-    if (index < 0)
-        return 0;
     int i = 0;
     int base = 0;
     const EntityCursor &cur = entity_cursor;
@@ -106,15 +101,15 @@ int EntityFind(TextData *tdata, int index, int *character, int *place, int *size
         i = cur.character;
         base = cur.base;
     }
-    int sizes_known = 1;
-    for (; i < tdata->char_count; i++) {
+    bool sizes_known = true;
+    bool found = false;
+    for (; index >= 0 && i < tdata->char_count && !found; i++) {
         if (tdata->entarray[i] == nullptr)
             continue;  // a character whose array could not be allocated holds no entity
         int size = 0;
-        STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
-        if (last_status != PRO_TK_NO_ERROR || size < 0) {
+        if (STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size )) != PRO_TK_NO_ERROR || size < 0) {
             size = 0;
-            sizes_known = 0;
+            sizes_known = false;
         }
         if (index - base < size) {
             *character = i;
@@ -125,26 +120,27 @@ int EntityFind(TextData *tdata, int index, int *character, int *place, int *size
                 entity_cursor = {tdata, i, tdata->entarray[i], base};
             else
                 EntityCursorForget();
-            return 1;
+            found = true;
+        } else {
+            base += size;
         }
-        base += size;
     }
-    return 0;
+    return found;
 }
 
 // Whether p equals the start or the end point of one of the entities 0 .. k - 1 of array.
-int PointShared(P_Pro2dEntdef *ents, int k, const double p[2])
+bool PointShared(P_Pro2dEntdef *ents, int k, const double p[2])
 {
-    for (int j = 0; j < k; j++) {
+    bool shared = false;
+    for (int j = 0; j < k && !shared; j++) {
         if (ents[j] == nullptr)
             continue;
         double s[2], e[2];
         Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(ents[j]));
         Pnt2dCopy(e, ZOK_Pro2dEntdefEndPoint(ents[j]));
-        if (Pnt2dEqual(p, s) || Pnt2dEqual(p, e))
-            return 1;
+        shared = Pnt2dEqual(p, s) || Pnt2dEqual(p, e);
     }
-    return 0;
+    return shared;
 }
 
 // The end points of the entities 0 .. built - 1 of one character, by cell, for the line-font
@@ -225,25 +221,22 @@ void EndPointAdd(const double p[2])
     cell->head = end_index.used++;
 }
 
-// The index of character c (its array of size entities) holding the entities before place k;
-// 0 when its buffers cannot be had.
-int EndPointIndexReady(TextData *tdata, int c, int size, int k)
+// The buffers of an index for character c (its array of size entities), all taken in again;
+// false when they cannot be had (nothing is then held).
+bool EndPointIndexAlloc(TextData *tdata, int c, int size)
 {
     EndPointIndex &x = end_index;
-    if (x.tdata != tdata || x.character != c || x.array != tdata->entarray[c] || x.built > k ||
-        x.capacity < 2 * size) {
-        EndPointIndexForget();
-        int slots = 16;
-        while (slots < 4 * size && slots < (1 << 28))
-            slots *= 2;
-        if (slots < 4 * size)
-            return 0;
+    EndPointIndexForget();
+    int slots = 16;
+    while (slots < 4 * size && slots < (1 << 28))
+        slots *= 2;
+    bool ready = slots >= 4 * size;
+    if (ready) {
         x.cells = (EndCell *)std::malloc(sizeof(EndCell) * (size_t)slots);
         x.points = (EndPoint *)std::malloc(sizeof(EndPoint) * 2 * (size_t)size + 1);
-        if (x.cells == nullptr || x.points == nullptr) {
-            EndPointIndexForget();
-            return 0;
-        }
+        ready = x.cells != nullptr && x.points != nullptr;
+    }
+    if (ready) {
         for (int i = 0; i < slots; i++)
             x.cells[i].head = -1;
         x.mask = slots - 1;
@@ -251,9 +244,23 @@ int EndPointIndexReady(TextData *tdata, int c, int size, int k)
         x.tdata = tdata;
         x.character = c;
         x.array = tdata->entarray[c];
+    } else {
+        EndPointIndexForget();
     }
+    return ready;
+}
+
+// The index of character c (its array of size entities) holding the entities before place k;
+// false when its buffers cannot be had.
+bool EndPointIndexReady(TextData *tdata, int c, int size, int k)
+{
+    EndPointIndex &x = end_index;
+    bool ready = true;
+    if (x.tdata != tdata || x.character != c || x.array != tdata->entarray[c] || x.built > k ||
+        x.capacity < 2 * size)
+        ready = EndPointIndexAlloc(tdata, c, size);
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)tdata->entarray[c];
-    for (; x.built < k; x.built++) {
+    for (; ready && x.built < k; x.built++) {
         if (ents[x.built] == nullptr)
             continue;
         double s[2], e[2];
@@ -262,20 +269,20 @@ int EndPointIndexReady(TextData *tdata, int c, int size, int k)
         EndPointAdd(s);
         EndPointAdd(e);
     }
-    return 1;
+    return ready;
 }
 
 // PointShared through the index.
-int EndPointShared(const double p[2])
+bool EndPointShared(const double p[2])
 {
     const int64_t x0 = EndCellOf(p[0] - kEndWindow), x1 = EndCellOf(p[0] + kEndWindow);
     const int64_t y0 = EndCellOf(p[1] - kEndWindow), y1 = EndCellOf(p[1] + kEndWindow);
-    for (int64_t cx = x0; cx <= x1; cx++)
-        for (int64_t cy = y0; cy <= y1; cy++)
-            for (int e = EndCellFind(cx, cy)->head; e != -1; e = end_index.points[e].next)
-                if (Pnt2dEqual(p, end_index.points[e].p))
-                    return 1;
-    return 0;
+    bool shared = false;
+    for (int64_t cx = x0; cx <= x1 && !shared; cx++)
+        for (int64_t cy = y0; cy <= y1 && !shared; cy++)
+            for (int e = EndCellFind(cx, cy)->head; e != -1 && !shared; e = end_index.points[e].next)
+                shared = Pnt2dEqual(p, end_index.points[e].p);
+    return shared;
 }
 
 // The clean-ups work in place in one pass over the points (and one over the contours): the
@@ -286,7 +293,7 @@ int EndPointShared(const double p[2])
 // The first pass of both clean-ups, for every contour: a run of equal consecutive points
 // collapses to its first point, which becomes on-curve; for TrueType a contour whose first point
 // equals its last then loses the last.
-void RepeatedPointsCompact(TTF_GlyphData *glyph, int truetype)
+void RepeatedPointsCompact(TTF_GlyphData *glyph, bool truetype)
 {
     TTF_POINT *pts = glyph->points;
     int kept = 0;  // points kept, of the contours done and of this one
@@ -314,7 +321,7 @@ void RepeatedPointsCompact(TTF_GlyphData *glyph, int truetype)
 
 // The second pass: every contour of fewer than three points (TrueType) or of exactly one point
 // (line fonts) goes with its points; the log names each by the index it has at that moment.
-void ContoursCompact(TTF_GlyphData *glyph, int truetype)
+void ContoursCompact(TTF_GlyphData *glyph, bool truetype)
 {
     TTF_POINT *pts = glyph->points;
     int kept_contours = 0;
@@ -338,15 +345,27 @@ void ContoursCompact(TTF_GlyphData *glyph, int truetype)
 // The compacting passes need contours in order, each ending at or after the one before (a
 // contour may be empty) and none before the first point: what the font library hands out, and
 // what the passes leave.
-int ContoursInOrder(const TTF_GlyphData *glyph)
+bool ContoursInOrder(const TTF_GlyphData *glyph)
 {
+    bool in_order = true;
     int previous = -1;
-    for (int c = 0; c < glyph->numEndPts; c++) {
-        if (glyph->endPts[c] < previous)
-            return 0;
+    for (int c = 0; c < glyph->numEndPts && in_order; c++) {
+        in_order = glyph->endPts[c] >= previous;
         previous = glyph->endPts[c];
     }
-    return 1;
+    return in_order;
+}
+
+// The compacting passes of both clean-ups, when the contours are in order; false when they are
+// not, and nothing is then changed.
+bool OutlineCompact(TTF_GlyphData *glyph, bool truetype)
+{
+    const bool in_order = ContoursInOrder(glyph);
+    if (in_order) {
+        RepeatedPointsCompact(glyph, truetype);
+        ContoursCompact(glyph, truetype);
+    }
+    return in_order;
 }
 
 // The first pass of both clean-ups for contours out of order, point by point.
@@ -382,13 +401,11 @@ void ContourRemove(TTF_GlyphData *glyph, int c)
 // a TrueType contour makes one for each of its on-curve points (one when it has none), a line-
 // font stroke one for each on-curve point after its first. The simplification only ever joins
 // entities, so the text never holds more.
-int64_t OutlineEntityCount(const TTF_GlyphData *glyph, int truetype)
+int64_t OutlineEntityCount(const TTF_GlyphData *glyph, bool truetype)
 {
-    if (glyph->numEndPts <= 0 || glyph->endPts == nullptr || glyph->points == nullptr)
-        return 0;
     int64_t count = 0;
     int64_t first = 0;
-    for (int c = 0; c < glyph->numEndPts; c++) {
+    for (int c = 0; glyph->endPts != nullptr && glyph->points != nullptr && c < glyph->numEndPts; c++) {
         const int64_t last = glyph->endPts[c];
         int64_t on = 0;
         for (int64_t k = truetype ? first : first + 1; k <= last; k++)
@@ -401,7 +418,7 @@ int64_t OutlineEntityCount(const TTF_GlyphData *glyph, int truetype)
     return count;
 }
 
-int OutlineUsable(const TTF_GlyphData *glyph)
+bool OutlineUsable(const TTF_GlyphData *glyph)
 {
     return glyph->numEndPts > 0 && glyph->endPts != nullptr && glyph->points != nullptr;
 }
@@ -413,32 +430,27 @@ int OutlineUsable(const TTF_GlyphData *glyph)
 
 int VyNarrowBounded(char *dst, size_t size, const char16_t *wide)
 {
-    if (size == 0)
-        return 0;
-    if (wide == nullptr) {
-        CopyBounded(dst, size, kNotAvailable);
-        return 0;
-    }
-    // Each unit narrows to at most three bytes (a pair of units to four).
-    size_t units = std::char_traits<char16_t>::length(wide);
-    char *narrow = (char *)std::malloc(3 * units + 1);
-    if (narrow == nullptr) {
-        CopyBounded(dst, size, kNotAvailable);
-        return 0;
-    }
-    WideToNarrowCopy(narrow, wide);
-    size_t n = std::strlen(narrow);
     int cut = 0;
-    if (n >= size) {
-        n = size - 1;
-        // Never cut inside a UTF-8 sequence: step back over continuation bytes.
-        while (n > 0 && ((unsigned char)narrow[n] & 0xC0) == 0x80)
-            n--;
-        cut = 1;
+    // Each unit narrows to at most three bytes (a pair of units to four).
+    char *narrow = nullptr;
+    if (size > 0 && wide != nullptr)
+        narrow = (char *)std::malloc(3 * std::char_traits<char16_t>::length(wide) + 1);
+    if (narrow != nullptr) {
+        WideToNarrowCopy(narrow, wide);
+        size_t n = std::strlen(narrow);
+        if (n >= size) {
+            n = size - 1;
+            // Never cut inside a UTF-8 sequence: step back over continuation bytes.
+            while (n > 0 && ((unsigned char)narrow[n] & 0xC0) == 0x80)
+                n--;
+            cut = 1;
+        }
+        std::memcpy(dst, narrow, n);
+        dst[n] = '\0';
+        std::free(narrow);
+    } else if (size > 0) {
+        CopyBounded(dst, size, kNotAvailable);  // no string, or no memory to narrow it in
     }
-    std::memcpy(dst, narrow, n);
-    dst[n] = '\0';
-    std::free(narrow);
     return cut;
 }
 
@@ -455,26 +467,24 @@ int FontIsTrueType(void)
     const char *name = TTF_s_f.file;
     size_t n = strnlen(name, sizeof TTF_s_f.file);
     const char *dot = (const char *)std::memchr(name, '.', n);
+    int truetype = 0;
     if (n < 5 || dot == nullptr) {
         ErrorPrint("VyxoraTEXT Bad font name: %.*s\n", (int)n, name);
-        return 0;
+    } else {
+        const char *ext = name;
+        for (size_t i = 0; i < n; i++)
+            if (name[i] == '.')
+                ext = name + i;
+        static const char kTrueType[] = ".TTF";
+        truetype = n - (size_t)(ext - name) == 4;
+        for (size_t i = 0; i < 4 && truetype; i++) {
+            char c = ext[i];
+            if (c >= 'a' && c <= 'z')
+                c = (char)(c - 'a' + 'A');
+            truetype = c == kTrueType[i];
+        }
     }
-    const char *ext = name;
-    for (size_t i = 0; i < n; i++)
-        if (name[i] == '.')
-            ext = name + i;
-    size_t len = n - (size_t)(ext - name);
-    if (len != 4)
-        return 0;
-    static const char kTrueType[] = ".TTF";
-    for (size_t i = 0; i < 4; i++) {
-        char c = ext[i];
-        if (c >= 'a' && c <= 'z')
-            c = (char)(c - 'a' + 'A');
-        if (c != kTrueType[i])
-            return 0;
-    }
-    return 1;
+    return truetype;
 }
 
 void TextInitDefaults(void)
@@ -484,8 +494,7 @@ void TextInitDefaults(void)
 
     ProPath exec_path;
     exec_path[0] = 0;
-    STATUS_CHECK(ProToolkitApplExecPathGet( exec_path ));
-    if (last_status != PRO_TK_NO_ERROR)
+    if (STATUS_CHECK(ProToolkitApplExecPathGet( exec_path )) != PRO_TK_NO_ERROR)
         exec_path[0] = 0;
     exec_path[PRO_PATH_SIZE - 1] = 0;
 
@@ -510,6 +519,94 @@ void TextInitDefaults(void)
 // ---------------------------------------------------------------------------------------------
 // Building and releasing
 
+// Character i of the text line into the text data: its outline, its kerning to the character
+// before it, and its array of entities converted from the cleaned outline (a character whose
+// array cannot be allocated keeps its outline, without entities). PRO_TK_INVALID_FILE when the
+// outline cannot be read; PRO_TK_OUT_OF_MEMORY when the text would make more entities than
+// one text may hold, *made counting those of the characters so far.
+static ProError CharacterBuild(TextData *tdata, TTF_Font *font, int i, bool truetype, int64_t *made)
+{
+    const char16_t *str = TTF_s_f.str;
+    LogPrint("TTF_getGlyphOutline (%u)\n", (unsigned)(uint16_t)str[i]);
+    std::memset(&tdata->glyph[i], 0, sizeof tdata->glyph[i]);
+    tdata->entarray[i] = nullptr;
+    ProError result = PRO_TK_NO_ERROR;
+    if (TTF_getGlyphOutline(font, (uint16_t)str[i], &tdata->glyph[i]) != 1) {
+        ErrorPrint("Error: Glyph data !\n");
+        result = PRO_TK_INVALID_FILE;
+    } else {
+        if (i > 0)
+            tdata->kerning[i] = (int)TTF_getKerning(font, (uint16_t)str[i - 1], (uint16_t)str[i]);
+        if (STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &tdata->entarray[i] )) != PRO_TK_NO_ERROR) {
+            tdata->entarray[i] = nullptr;
+        } else {
+            if (truetype)
+                TTFOutlineClean(&tdata->glyph[i]);
+            else
+                LineFontOutlineClean(&tdata->glyph[i]);
+            // A text is refused before it makes more entities than one text may hold: each
+            // character is counted before it is converted, so that no more is ever built.
+            *made += OutlineEntityCount(&tdata->glyph[i], truetype);
+            if (*made > VY_MAX_TEXT_ENTITIES)
+                result = PRO_TK_OUT_OF_MEMORY;
+            else if (truetype)
+                STATUS_CHECK(TTF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+            else
+                STATUS_CHECK(LineF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
+        }
+    }
+    return result;
+}
+
+// The text data from the open font: its names, the metrics, every character of the text line
+// and the Deform button; the font is closed on every way out. The status of the characters'
+// build: PRO_TK_INVALID_FILE when a glyph could not be read (the characters before it are
+// held), PRO_TK_OUT_OF_MEMORY when the text is refused for its size (nothing is then held).
+static ProError TextDataBuild(TextData *tdata, TTF_Font *font)
+{
+    VyNarrowBounded(TTF_s_f.font_copyright, sizeof TTF_s_f.font_copyright, TTF_getCopyright(font));
+    VyNarrowBounded(TTF_s_f.font_name, sizeof TTF_s_f.font_name, TTF_getFullName(font));
+    VyNarrowBounded(TTF_s_f.font_version, sizeof TTF_s_f.font_version, TTF_getVersionString(font));
+
+    transform.em_size = (int)(uint16_t)TTF_getUnitsPerEm(font);
+    transform.char_height = TTF_getCharHeight(font);
+
+    int count = TextLineLength();
+    tdata->char_count = 0;
+    tdata->kerning[0] = 0;
+    const bool truetype = FontIsTrueType();
+
+    ProError result = PRO_TK_NO_ERROR;
+    int64_t made = 0;  // entities the converters make of the characters so far
+    for (int i = 0; i < count && result == PRO_TK_NO_ERROR; i++) {
+        result = CharacterBuild(tdata, font, i, truetype, &made);
+        // The characters before one whose glyph cannot be read stay complete and counted; it
+        // and the rest of the line are left out. A refused text counts its last character, so
+        // that its release finds it.
+        if (result != PRO_TK_INVALID_FILE)
+            tdata->char_count = i + 1;
+    }
+
+    // The Deform button follows the kind of the font, also when a glyph could not be read: the
+    // characters held are of that font. For a refused text it stays as it was.
+    if (result != PRO_TK_OUT_OF_MEMORY) {
+        if (truetype)
+            DeformMenuEnable();
+        else
+            DeformMenuDisable(true);
+    }
+    if (TTF_done(font) == 0)
+        LogPrint("Error: TTF_done !\n");
+    if (result == PRO_TK_OUT_OF_MEMORY) {
+        // Nothing of the refused text is kept.
+        LogPrint("Text refused: more than %d entities\n", VY_MAX_TEXT_ENTITIES);
+        ZOK_TextDataDone(tdata);
+        int limit = VY_MAX_TEXT_ENTITIES;
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Text too complex %0d", &limit ));
+    }
+    return result;
+}
+
 ProError ZOK_TextDataInit(TextData *tdata)
 {
     // Whatever an earlier build left (a caller that builds again after a failed build without
@@ -528,93 +625,21 @@ ProError ZOK_TextDataInit(TextData *tdata)
 
     TTF_Font font;
     std::memset(&font, 0, sizeof font);
-    int plain = FontFileNameIsPlain(TTF_s_f.file, sizeof TTF_s_f.file);
+    const bool plain = FontFileNameIsPlain(TTF_s_f.file, sizeof TTF_s_f.file);
     if (!plain)
         ErrorPrint("VyxoraTEXT Bad font name: %s\n", ttf_dir_file);
+    ProError result = PRO_TK_NO_ERROR;
     if (!plain || !TTF_initialize(&font, ttf_dir_file)) {
         STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", ttf_dir_file ));
         tdata->char_count = 0;
         NamesNotAvailable();
-        return PRO_TK_CANT_OPEN;
+        result = PRO_TK_CANT_OPEN;
+    } else {
+        result = TextDataBuild(tdata, &font);
     }
-
-    VyNarrowBounded(TTF_s_f.font_copyright, sizeof TTF_s_f.font_copyright, TTF_getCopyright(&font));
-    VyNarrowBounded(TTF_s_f.font_name, sizeof TTF_s_f.font_name, TTF_getFullName(&font));
-    VyNarrowBounded(TTF_s_f.font_version, sizeof TTF_s_f.font_version, TTF_getVersionString(&font));
-
-    transform.em_size = (int)(uint16_t)TTF_getUnitsPerEm(&font);
-    transform.char_height = TTF_getCharHeight(&font);
-
-    int count = TextLineLength();
-    tdata->char_count = 0;
-    tdata->kerning[0] = 0;
-    int truetype = FontIsTrueType();
-
-    ProError result = PRO_TK_NO_ERROR;
-    int64_t made = 0;  // entities the converters make of the characters so far
-    for (int i = 0; i < count; i++) {
-        const char16_t *str = TTF_s_f.str;
-        LogPrint("TTF_getGlyphOutline (%u)\n", (unsigned)(uint16_t)str[i]);
-        std::memset(&tdata->glyph[i], 0, sizeof tdata->glyph[i]);
-        tdata->entarray[i] = nullptr;
-        if (TTF_getGlyphOutline(&font, (uint16_t)str[i], &tdata->glyph[i]) != 1) {
-            // The characters before this one stay complete and counted; this one and the rest
-            // of the line are left out.
-            ErrorPrint("Error: Glyph data !\n");
-            result = PRO_TK_INVALID_FILE;
-            break;
-        }
-        if (i > 0)
-            tdata->kerning[i] = (int)TTF_getKerning(&font, (uint16_t)str[i - 1], (uint16_t)str[i]);
-        STATUS_CHECK(ProArrayAlloc( 0, sizeof(P_Pro2dEntdef), 1, &tdata->entarray[i] ));
-        if (last_status != PRO_TK_NO_ERROR) {
-            tdata->entarray[i] = nullptr;  // the character keeps its outline, without entities
-        } else {
-            if (truetype)
-                TTFOutlineClean(&tdata->glyph[i]);
-            else
-                LineFontOutlineClean(&tdata->glyph[i]);
-            // A text is refused before it makes more entities than one text may hold: each
-            // character is counted before it is converted, so that no more is ever built.
-            made += OutlineEntityCount(&tdata->glyph[i], truetype);
-            if (made > VY_MAX_TEXT_ENTITIES) {
-                tdata->char_count = i + 1;
-                result = PRO_TK_OUT_OF_MEMORY;
-                break;
-            }
-            if (truetype)
-                STATUS_CHECK(TTF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
-            else
-                STATUS_CHECK(LineF_GlyphData_to_Pro2dEntdefArray( tdata->glyph + i, B_SPLINE_PRESNOST, &tdata->entarray[i] ));
-        }
-        tdata->char_count = i + 1;
-    }
-
-    if (result == PRO_TK_OUT_OF_MEMORY) {
-        // Nothing of the refused text is kept: the font closes, what was built is released,
-        // and the Deform button stays as it was.
-        if (TTF_done(&font) == 0)
-            LogPrint("Error: TTF_done !\n");
-        LogPrint("Text refused: more than %d entities\n", VY_MAX_TEXT_ENTITIES);
-        ZOK_TextDataDone(tdata);
-        int limit = VY_MAX_TEXT_ENTITIES;
-        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Text too complex %0d", &limit ));
-        return PRO_TK_OUT_OF_MEMORY;
-    }
-
-    // The Deform button follows the kind of the font, also when a glyph could not be read: the
-    // characters held are of that font.
-    if (truetype)
-        DeformMenuEnable();
-    else
-        DeformMenuDisable(1);
-
-    if (TTF_done(&font) == 0)
-        LogPrint("Error: TTF_done !\n");
-    if (result != PRO_TK_NO_ERROR)
-        return result;
-    LogPrint("End ZOK_TextDataInit\n");
-    return PRO_TK_NO_ERROR;
+    if (result == PRO_TK_NO_ERROR)
+        LogPrint("End ZOK_TextDataInit\n");
+    return result;
 }
 
 ProError ZOK_TextDataDone(TextData *tdata)
@@ -671,47 +696,37 @@ void TextDataRestore(const char *file, const char16_t *str)
 ProError ZOK_TextDataNumEntitiesGet(TextData *tdata, int *count)
 {
     *count = 0;
-    for (int i = 0; i < tdata->char_count; i++) {
+    ProError st = PRO_TK_NO_ERROR;
+    for (int i = 0; i < tdata->char_count && st == PRO_TK_NO_ERROR; i++) {
         if (tdata->entarray[i] == nullptr)
             continue;  // no array, no entity
         int size = 0;
-        STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
-        if (last_status != PRO_TK_NO_ERROR)
-            return last_status;
-        *count += size;
+        st = STATUS_CHECK(ProArraySizeGet( tdata->entarray[i], &size ));
+        if (st == PRO_TK_NO_ERROR)
+            *count += size;
     }
-    return PRO_TK_NO_ERROR;
+    return st;
 }
 
 ProError ZOK_TextDataEntityGet(TextData *tdata, int index, P_Pro2dEntdef *entity)
 {
     int c = 0, k = 0;
-    if (!EntityFind(tdata, index, &c, &k))
-        return PRO_TK_BAD_INPUTS;
-    *entity = ((P_Pro2dEntdef *)tdata->entarray[c])[k];
-    return PRO_TK_NO_ERROR;
+    const bool found = EntityFind(tdata, index, &c, &k);
+    if (found)
+        *entity = ((P_Pro2dEntdef *)tdata->entarray[c])[k];
+    return found ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
 }
 
-ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits)
+// The dimension bits of entity e at place k of character c (its array of size entities) of a
+// line font: an end point that an entity before it in the array shares carries no dimension.
+static unsigned int LineFontDimensionBits(TextData *tdata, int c, int size, int k, Pro2dEntdef *e)
 {
-    int c = 0, k = 0, size = 0;
-    if (!EntityFind(tdata, index, &c, &k, &size))
-        return PRO_TK_BAD_INPUTS;
     P_Pro2dEntdef *ents = (P_Pro2dEntdef *)tdata->entarray[c];
-    Pro2dEntdef *e = ents[k];
-    if (e == nullptr) {
-        *bits = 0;
-        return PRO_TK_NO_ERROR;
-    }
-    if (FontIsTrueType()) {
-        *bits = ZOK_Pro2dArcdefMinorArc(e) == 1 ? DIMENSION_END_XY : DIMENSION_START;
-        return PRO_TK_NO_ERROR;
-    }
     ZOK_Pro2dArcdefMinorArc(e);
     double s[2], p[2];
     Pnt2dCopy(s, ZOK_Pro2dEntdefStartPoint(e));
     Pnt2dCopy(p, ZOK_Pro2dEntdefEndPoint(e));
-    int s_shared, p_shared;
+    bool s_shared, p_shared;
     if (EndPointIndexReady(tdata, c, size, k)) {
         s_shared = EndPointShared(s);
         p_shared = EndPointShared(p);
@@ -719,17 +734,32 @@ ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits
         s_shared = PointShared(ents, k, s);
         p_shared = PointShared(ents, k, p);
     }
+    unsigned int bits = DIMENSION_START_XY | DIMENSION_END;
     if (s_shared && p_shared)
-        *bits = 0;
+        bits = 0;
     else if (s_shared)
-        *bits = DIMENSION_END;
+        bits = DIMENSION_END;
     else if (p_shared)
-        *bits = DIMENSION_START;
+        bits = DIMENSION_START;
     else if (Pnt2dEqual(s, p))
-        *bits = DIMENSION_START_XY;
-    else
-        *bits = DIMENSION_START_XY | DIMENSION_END;
-    return PRO_TK_NO_ERROR;
+        bits = DIMENSION_START_XY;
+    return bits;
+}
+
+ProError ZOK_TextDataDimensionGet(TextData *tdata, int index, unsigned int *bits)
+{
+    int c = 0, k = 0, size = 0;
+    const bool found = EntityFind(tdata, index, &c, &k, &size);
+    if (found) {
+        Pro2dEntdef *e = ((P_Pro2dEntdef *)tdata->entarray[c])[k];
+        if (e == nullptr)
+            *bits = 0;
+        else if (FontIsTrueType())
+            *bits = ZOK_Pro2dArcdefMinorArc(e) == 1 ? DIMENSION_END_XY : DIMENSION_START;
+        else
+            *bits = LineFontDimensionBits(tdata, c, size, k, e);
+    }
+    return found ? PRO_TK_NO_ERROR : PRO_TK_BAD_INPUTS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -812,19 +842,19 @@ void JustifyOffset(TextData *tdata, double offset[2])
 int TTF_getCharHeight(TTF_Font *font)
 {
     static const char kLetters[] = "MTNHLEFIABDKPRVWXYZJU1bdhklt";
-    for (const char *c = kLetters; *c != '\0'; c++) {
+    int height = 0;  // none found yet
+    for (const char *c = kLetters; *c != '\0' && height == 0; c++) {
         TTF_GlyphData g;
         std::memset(&g, 0, sizeof g);
         if (TTF_getGlyphOutline(font, (uint16_t)*c, &g) != 1)
             continue;
         if (g.numEndPts >= 1 && g.yMax > 0) {
             LogPrint("\nTTF_getCharHeight ( %c ) = %d\n", *c, g.yMax);
-            TTF_freeGlyphData(&g);
-            return g.yMax;
+            height = g.yMax;
         }
         TTF_freeGlyphData(&g);
     }
-    return (int)(uint16_t)TTF_getUnitsPerEm(font);
+    return height > 0 ? height : (int)(uint16_t)TTF_getUnitsPerEm(font);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -837,27 +867,22 @@ int GlyphPointsEqual(const TTF_POINT *a, const TTF_POINT *b)
 
 void GlyphPointRemove(TTF_GlyphData *glyph, int k)
 {
-    if (!OutlineUsable(glyph))
-        return;
-    int last = glyph->endPts[glyph->numEndPts - 1];
-    if (k < 0 || k > last)
-        return;
-    for (int j = k; j < last; j++)
-        glyph->points[j] = glyph->points[j + 1];
-    for (int c = 0; c < glyph->numEndPts; c++)
-        if (glyph->endPts[c] >= k)
-            glyph->endPts[c]--;
+    const int last = OutlineUsable(glyph) ? glyph->endPts[glyph->numEndPts - 1] : -1;
+    if (k >= 0 && k <= last) {
+        for (int j = k; j < last; j++)
+            glyph->points[j] = glyph->points[j + 1];
+        for (int c = 0; c < glyph->numEndPts; c++)
+            if (glyph->endPts[c] >= k)
+                glyph->endPts[c]--;
+    }
 }
 
-void TTFOutlineClean(TTF_GlyphData *glyph)
+// Both clean-ups compact the outline in place when its contours are in order (what the font
+// library hands out); contours out of order are cleaned point by point, removal after removal.
+
+// The TrueType clean-up point by point.
+static void TTFOutlineCleanByPoints(TTF_GlyphData *glyph)
 {
-    if (!OutlineUsable(glyph))
-        return;
-    if (ContoursInOrder(glyph)) {
-        RepeatedPointsCompact(glyph, 1);
-        ContoursCompact(glyph, 1);
-        return;
-    }
     for (int c = 0; c < glyph->numEndPts; c++) {
         RepeatedPointsRemove(glyph, c);
         int first = c == 0 ? 0 : glyph->endPts[c - 1] + 1;
@@ -877,15 +902,9 @@ void TTFOutlineClean(TTF_GlyphData *glyph)
     }
 }
 
-void LineFontOutlineClean(TTF_GlyphData *glyph)
+// The line-font clean-up point by point.
+static void LineFontOutlineCleanByPoints(TTF_GlyphData *glyph)
 {
-    if (!OutlineUsable(glyph))
-        return;
-    if (ContoursInOrder(glyph)) {
-        RepeatedPointsCompact(glyph, 0);
-        ContoursCompact(glyph, 0);
-        return;
-    }
     for (int c = 0; c < glyph->numEndPts; c++)
         RepeatedPointsRemove(glyph, c);
     int c = 0;
@@ -896,6 +915,18 @@ void LineFontOutlineClean(TTF_GlyphData *glyph)
         else
             c++;
     }
+}
+
+void TTFOutlineClean(TTF_GlyphData *glyph)
+{
+    if (OutlineUsable(glyph) && !OutlineCompact(glyph, true))
+        TTFOutlineCleanByPoints(glyph);
+}
+
+void LineFontOutlineClean(TTF_GlyphData *glyph)
+{
+    if (OutlineUsable(glyph) && !OutlineCompact(glyph, false))
+        LineFontOutlineCleanByPoints(glyph);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -913,16 +944,14 @@ int TextEnter(ProAppData, int)
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Enter text [%0w]:", current ));
     // The line is stored as a string parameter, which holds VY_PARAM_LINE_LEN - 1 characters:
     // the read keeps no more (the prompt says so).
-    STATUS_CHECK(ProMessageStringRead( VY_PARAM_LINE_LEN, buffer ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return 0;
-    buffer[VY_PARAM_LINE_LEN - 1] = 0;
-    std::memcpy(TTF_s_f.str, buffer, sizeof buffer);
-    ZOK_TextDataDone(&Textdata);
-    STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
-    if (last_status == PRO_TK_OUT_OF_MEMORY)
-        TextDataRestore(TTF_s_f.file, current);
-    STATUS_CHECK(ProMenubuttonUnhighlight( "VYX TEXT", "Text Line" ));
+    if (STATUS_CHECK(ProMessageStringRead( VY_PARAM_LINE_LEN, buffer )) == PRO_TK_NO_ERROR) {
+        buffer[VY_PARAM_LINE_LEN - 1] = 0;
+        std::memcpy(TTF_s_f.str, buffer, sizeof buffer);
+        ZOK_TextDataDone(&Textdata);
+        if (STATUS_CHECK(ZOK_TextDataInit( &Textdata )) == PRO_TK_OUT_OF_MEMORY)
+            TextDataRestore(TTF_s_f.file, current);
+        STATUS_CHECK(ProMenubuttonUnhighlight( "VYX TEXT", "Text Line" ));
+    }
     return 0;
 }
 
@@ -934,6 +963,30 @@ int TextJustify(ProAppData, int justify)
     return 0;
 }
 
+// The font file name the user typed: the text data built again from that font, or, when the
+// text it makes is refused for its size, from the font before.
+static void FontNameTake(char16_t buffer[VY_MAX_LINE_LEN])
+{
+    buffer[VY_MAX_LINE_LEN - 1] = 0;
+    // A name longer than the parameter that stores it, or whose narrow form does not fit the
+    // field, is refused as a font that cannot be opened, not cut (a cut name would name another
+    // file): the font and the text data stay as they were.
+    char name[VY_FONT_FILE_SIZE];
+    const bool too_long = WideLength(buffer, VY_MAX_LINE_LEN) > VY_PARAM_LINE_LEN - 1;
+    if (VyNarrowBounded(name, sizeof name, buffer) || too_long) {
+        ErrorPrint("VyxoraTEXT Bad font name: %s\n", name);
+        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", name ));
+    } else {
+        char previous[VY_FONT_FILE_SIZE];
+        CopyBounded(previous, sizeof previous, TTF_s_f.file);
+        CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, name);
+        LogPrint("Font is: %s\n", TTF_s_f.file);
+        ZOK_TextDataDone(&Textdata);
+        if (STATUS_CHECK(ZOK_TextDataInit( &Textdata )) == PRO_TK_OUT_OF_MEMORY)
+            TextDataRestore(previous, TTF_s_f.str);
+    }
+}
+
 int FontEnter(ProAppData, int)
 {
     char16_t buffer[VY_MAX_LINE_LEN];
@@ -941,27 +994,7 @@ int FontEnter(ProAppData, int)
     char current[VY_FONT_FILE_SIZE];
     std::snprintf(current, sizeof current, "%.*s", (int)strnlen(TTF_s_f.file, sizeof TTF_s_f.file - 1), TTF_s_f.file);
     STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Select Font [%0s]:", current ));
-    STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer ));
-    if (last_status != PRO_TK_NO_ERROR)
-        return 0;
-    buffer[VY_MAX_LINE_LEN - 1] = 0;
-    // A name longer than the parameter that stores it, or whose narrow form does not fit the
-    // field, is refused as a font that cannot be opened, not cut (a cut name would name another
-    // file): the font and the text data stay as they were.
-    char name[VY_FONT_FILE_SIZE];
-    int too_long = WideLength(buffer, VY_MAX_LINE_LEN) > VY_PARAM_LINE_LEN - 1;
-    if (VyNarrowBounded(name, sizeof name, buffer) || too_long) {
-        ErrorPrint("VyxoraTEXT Bad font name: %s\n", name);
-        STATUS_CHECK(ProMessageDisplay( msgfile, "VYXTEXT Unable to open font file %0s", name ));
-        return 0;
-    }
-    char previous[VY_FONT_FILE_SIZE];
-    CopyBounded(previous, sizeof previous, TTF_s_f.file);
-    CopyBounded(TTF_s_f.file, sizeof TTF_s_f.file, name);
-    LogPrint("Font is: %s\n", TTF_s_f.file);
-    ZOK_TextDataDone(&Textdata);
-    STATUS_CHECK(ZOK_TextDataInit( &Textdata ));
-    if (last_status == PRO_TK_OUT_OF_MEMORY)
-        TextDataRestore(previous, TTF_s_f.str);
+    if (STATUS_CHECK(ProMessageStringRead( VY_MAX_LINE_LEN, buffer )) == PRO_TK_NO_ERROR)
+        FontNameTake(buffer);
     return 0;
 }

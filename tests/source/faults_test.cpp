@@ -23,6 +23,7 @@
 #include "ent2d.h"
 #include "host.h"
 #include "source_test_util.h"
+#include "transform.h"
 
 namespace {
 
@@ -334,6 +335,66 @@ INSTANTIATE_TEST_SUITE_P(ConverterFaults, FailingAppendsRemovalsAndArrays,
                              return casenames::Identifier(std::get<0>(info.param)) + "_" + swept.call +
                                     (swept.times == 1 ? "Once" : "FromThenOn");
                          });
+
+// The line-font sort without its working memory, each of its allocations failing in turn:
+// PRO_TK_OUT_OF_MEMORY before it has moved or logged anything, and nothing left allocated; with
+// its memory it sorts (lines before splines, a tangent end before none) and logs the order.
+TEST(ConverterFaults, SortWithoutMemoryChangesNothing)
+{
+    EntArray ents;
+    LineF_TanData *tan = nullptr;
+    ASSERT_EQ(ProArrayAlloc(0, sizeof(LineF_TanData), 1, (ProArray *)&tan), PRO_TK_NO_ERROR);
+    const struct {
+        Pro2dEntdef *ent;
+        int flags;
+    } given[] = {{(Pro2dEntdef *)vyxtest::MakeSpline({{0, 0}, {1, 1}, {2, 0}}), 0},
+                 {(Pro2dEntdef *)vyxtest::MakeLine(5, 0, 6, 0), 0},
+                 {(Pro2dEntdef *)vyxtest::MakeLine(2, 0, 5, 0), TANGENCY_START}};
+    for (const auto &g : given) {
+        ents.Add(g.ent);
+        LineF_TanData t{};
+        Pnt2dCopy(t.start, ZOK_Pro2dEntdefStartPoint(g.ent));
+        Pnt2dCopy(t.end, ZOK_Pro2dEntdefEndPoint(g.ent));
+        t.flags = g.flags;
+        ASSERT_EQ(ProArrayObjectAdd((ProArray *)&tan, PRO_VALUE_UNUSED, 1, &t), PRO_TK_NO_ERROR);
+    }
+    auto order = [&] {
+        std::string o;
+        for (int i = 0; i < ents.Size(); i++)
+            o += std::to_string(ents[i] == given[0].ent ? 0 : ents[i] == given[1].ent ? 1 : 2) +
+                 std::to_string(tan[i].flags) + " ";
+        return o;
+    };
+    const std::string before = order();
+    bool sorted = false;
+    for (long k = 0; k < 100 && !sorted; k++) {
+        std::string text;
+        ProError status;
+        {
+            LogCapture log;
+            heap = Heap::Fresh();
+            heap.fail_at = k;
+            heap.tracking = true;
+            status = LineF_Pro2dEntdefArray_Sort(tan, (P_Pro2dEntdef *)ents.array);
+            heap.tracking = false;
+            text = log.Text();
+        }
+        EXPECT_EQ(Live().size(), 0u) << "allocation " << k;
+        sorted = !heap.failed;
+        if (sorted) {
+            EXPECT_GT(k, 0) << "the sort makes no allocation to fail";
+            EXPECT_EQ(status, PRO_TK_NO_ERROR);
+            EXPECT_EQ(order(), "21 10 00 ");
+            EXPECT_EQ(text, "After Simplify & Sort: l1 l0 s0 \n");
+        } else {
+            EXPECT_EQ(status, PRO_TK_OUT_OF_MEMORY) << "allocation " << k;
+            EXPECT_EQ(order(), before) << "allocation " << k;
+            EXPECT_EQ(text, "") << "allocation " << k;
+        }
+    }
+    EXPECT_TRUE(sorted);
+    ProArrayFree((ProArray *)&tan);
+}
 
 TEST(ConverterFaults, FailureIsLoggedWithTheCallText)
 {

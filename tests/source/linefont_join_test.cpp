@@ -285,7 +285,7 @@ TEST_P(LineFontJoinsMatchTheRules, SameEntitiesInTheSameOrder)
     Arrays converter(GetParam().pieces);
     Arrays reference(GetParam().pieces);
     ASSERT_EQ(LineF_Pro2dEntdefArray_Simplify(&converter.tan, (P_P_Pro2dEntdef *)&converter.ents), PRO_TK_NO_ERROR);
-    LineF_Pro2dEntdefArray_Sort(converter.tan, converter.E());
+    ASSERT_EQ(LineF_Pro2dEntdefArray_Sort(converter.tan, converter.E()), PRO_TK_NO_ERROR);
     ReferenceSimplify(reference);
     ReferenceSort(reference);
     EXPECT_EQ(converter.Dump(), reference.Dump());

@@ -270,7 +270,7 @@ std::vector<FailingCallCase> FailingCalls::Cases()
         {"ProMenubuttonUnhighlight", 0, "ProMenubuttonUnhighlight( \"VYXT DEFORM\", \"Deform\" )",
          [](FailingCalls &) {
              transform.deform = 1;
-             DeformMenuDisable(1);
+             DeformMenuDisable(true);
          }},
         {"ProMessageDisplay", 0, "ProMessageDisplay( msgfile, \"VYXTEXT Cannot deform\" )",
          [](FailingCalls &) {
@@ -655,12 +655,12 @@ TEST_F(DeformButton, MenuNotKnownOrNotShown)
 {
     transform.deform = 1;
     Capture log;
-    DeformMenuDisable(0);
+    DeformMenuDisable(false);
     DeformMenuEnable();
     EXPECT_EQ(Calls(), 0);  // the menu is not even registered: counts as not shown
     EXPECT_EQ(transform.deform, 1);
     auto *button = Register();
-    DeformMenuDisable(0);
+    DeformMenuDisable(false);
     DeformMenuEnable();
     EXPECT_EQ(Calls(), 0);
     EXPECT_TRUE(button->active);
@@ -675,7 +675,7 @@ TEST_F(DeformButton, ShownMenu)
     button->highlighted = true;
     {
         Capture log;
-        DeformMenuDisable(0);  // a modify: the setting stays
+        DeformMenuDisable(false);  // a modify: the setting stays
         EXPECT_EQ(log.Text(), "");
     }
     EXPECT_FALSE(button->active);
@@ -685,7 +685,7 @@ TEST_F(DeformButton, ShownMenu)
     EXPECT_TRUE(button->active);
     {
         Capture log;
-        DeformMenuDisable(1);  // a line font: deform off
+        DeformMenuDisable(true);  // a line font: deform off
         EXPECT_EQ(log.Text(), "Deform je : 0\n");
     }
     EXPECT_FALSE(button->active);
@@ -696,7 +696,7 @@ TEST_F(DeformButton, ShownMenu)
     DeformMenuEnable();
     EXPECT_TRUE(button->active);
     vyx::host::faults().inject("ProMenuVisibilityGet", PRO_TK_GENERAL_ERROR);
-    DeformMenuDisable(1);
+    DeformMenuDisable(true);
     EXPECT_TRUE(button->active);
 }
 

@@ -96,13 +96,6 @@ ProError TextEntityCount(TextData *tdata, int *ent_num)
     return st;
 }
 
-// The calls of the rebuild below are logged with their text, in which the positions of the
-// section's entities stand as numbers: 0 and 1 the projections, 2 the origin point, i + 3 text
-// entity i.
-static_assert(SECTION_ENT_ORIENT_REF == 0 && SECTION_ENT_DIM_REF == 1 && SECTION_ENT_ORIGIN == 2 &&
-                  SECTION_ENT_TEXT == 3,
-              "the rebuild's call texts name the section's entity positions as numbers");
-
 // The origin point of a rebuild: a new one, dimensioned to the two projections, takes the old
 // one's place in the section (id_list, the old ids in section order), so that ent2D.origin_id
 // then names it by the old id.

@@ -19,6 +19,13 @@
 #define SECTION_ENT_ORIGIN 2
 #define SECTION_ENT_TEXT 3
 
+// Calls whose text the log quotes (the rebuild's, the section test's origin) keep the positions
+// as the numbers they have always read: 0 and 1 the projections, 2 the origin point, i + 3 text
+// entity i.
+static_assert(SECTION_ENT_ORIENT_REF == 0 && SECTION_ENT_DIM_REF == 1 && SECTION_ENT_ORIGIN == 2 &&
+                  SECTION_ENT_TEXT == 3,
+              "logged call texts name the section's entity positions as numbers");
+
 // One text entity on its way into the section, with what its dimensions are made from.
 typedef struct SectionEntData {
     P_Pro2dEntdef ent_def;  // the entity to add, placed, relative to the reference crossing

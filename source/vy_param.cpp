@@ -815,7 +815,7 @@ int ZOK_SectionBaseTest(ProSection sec)
     }
     if (st == PRO_TK_NO_ERROR) {
         Pro2dEntdef *origin = nullptr;
-        bool ok = STATUS_CHECK(ProSectionEntityGet( sec, id_list[SECTION_ENT_ORIGIN], &origin )) == PRO_TK_NO_ERROR &&
+        bool ok = STATUS_CHECK(ProSectionEntityGet( sec, id_list[2], &origin )) == PRO_TK_NO_ERROR &&
                   origin != nullptr;
         if (ok)
             LogPrint("%d : type = %d\n", id_list[SECTION_ENT_ORIGIN], origin->type);

@@ -1,6 +1,10 @@
 // The set-up of a command as the benchmarks drive it through the stand-in host, in one process:
-// the font and the line, and a create on a fresh part up to its text menus.
+// the start of a plain benchmark program with its report apart from the add-in's output, the
+// font and the line, and a create on a fresh part up to its text menus.
 #pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +20,29 @@
 #include "vy_text.h"
 
 namespace benchsteps {
+
+// A benchmark's start as a plain program: the report goes on to where standard output went, the
+// add-in's log into log_path ("/dev/null" when it is null) and standard error to /dev/null, and
+// the host and the add-in's settings are fresh. Returns the report's stream, null when it cannot
+// be had.
+inline std::FILE *ReportAsideStart(const char *log_path)
+{
+    std::fflush(stdout);
+    std::FILE *report = fdopen(dup(1), "w");
+    int aside = open(log_path != nullptr ? log_path : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(aside, 1);
+    dup2(null, 2);
+    close(aside);
+    close(null);
+
+    vyx::host::reset();
+    const std::string text = std::string(VYX_SOURCE_ROOT) + "/text/usascii";
+    vyxtk_directories_set(text.c_str(), (text + "/menus").c_str());
+    TextInitDefaults();
+    SetTransform(nullptr, TRANSFORM_RESET);
+    return report;
+}
 
 // The font (directory with its closing slash, file name) and the text line of the next build;
 // false when they do not fit the add-in's fields.

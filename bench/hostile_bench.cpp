@@ -159,21 +159,9 @@ int main(int argc, char **argv)
     }
 
     // The report to where standard output went; the add-in's log and standard error aside.
-    std::fflush(stdout);
-    std::FILE *report = fdopen(dup(1), "w");
-    const char *log = std::getenv("HOSTILE_BENCH_LOG");
-    int aside = open(log != nullptr ? log : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(aside, 1);
-    dup2(null, 2);
-    close(aside);
-    close(null);
-
-    vyx::host::reset();
-    const std::string text = std::string(VYX_SOURCE_ROOT) + "/text/usascii";
-    vyxtk_directories_set(text.c_str(), (text + "/menus").c_str());
-    TextInitDefaults();
-    SetTransform(nullptr, TRANSFORM_RESET);
+    std::FILE *report = benchsteps::ReportAsideStart(std::getenv("HOSTILE_BENCH_LOG"));
+    if (report == nullptr)
+        return 2;
 
     char scratch[] = "/tmp/hostile_bench_XXXXXX";
     if (mkdtemp(scratch) == nullptr) {

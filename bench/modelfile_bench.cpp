@@ -160,18 +160,9 @@ int main(int argc, char **argv)
         runs = 1;
 
     // The report to where standard output went; the add-in's log and standard error aside.
-    std::fflush(stdout);
-    std::FILE *report = fdopen(dup(1), "w");
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    close(null);
-
-    vyx::host::reset();
-    const std::string text = std::string(VYX_SOURCE_ROOT) + "/text/usascii";
-    vyxtk_directories_set(text.c_str(), (text + "/menus").c_str());
-    TextInitDefaults();
-    SetTransform(nullptr, TRANSFORM_RESET);
+    std::FILE *report = benchsteps::ReportAsideStart(nullptr);
+    if (report == nullptr)
+        return 2;
 
     char scratch[] = "/tmp/modelfile_bench_XXXXXX";
     if (mkdtemp(scratch) == nullptr) {

@@ -12,8 +12,8 @@
 // entities alternating between a dark and a light shade, so that a merged entity shows as one
 // run of one shade; a short bar across every entity end; the spline's points as dots (its
 // run's on-curve and implied points larger); a green wedge at a spline end that is tangent to
-// its neighbour (tangency bits 1 and 2), a green ring at the start of a closed spline
-// (tangency 4); the entity count and the spline count under the cell's label.
+// its neighbour (TANGENCY_START, TANGENCY_END), a green ring at the start of a closed spline
+// (TANGENCY_CLOSED); the entity count and the spline count under the cell's label.
 #include "bspline.h"
 #include "fontlib/ttf.h"
 #include "sheet.h"
@@ -153,11 +153,11 @@ public:
                 double edx = ex - c.px(s->point_arr[m - 1][0]), edy = ey - c.py(s->point_arr[m - 1][1]);
                 endBar(svg, sx, sy, sdx, sdy, 3);
                 endBar(svg, ex, ey, edx, edy, 3);
-                if (s->tangency_type == 4) {
+                if (s->tangency_type == TANGENCY_CLOSED) {
                     svg.circle(sx, sy, 3.2, "none", "#1a9a3a");
                 } else {
-                    if (s->tangency_type & 1) tangentMark(svg, sx, sy, sdx, sdy, 2.5);
-                    if (s->tangency_type & 2) tangentMark(svg, ex, ey, -edx, -edy, 2.5);
+                    if (s->tangency_type & TANGENCY_START) tangentMark(svg, sx, sy, sdx, sdy, 2.5);
+                    if (s->tangency_type & TANGENCY_END) tangentMark(svg, ex, ey, -edx, -edy, 2.5);
                 }
             }
         }
